@@ -1,11 +1,8 @@
 // Storage of the process-wide trace block and the first-failure log step.
 #include "KrvTrace.h"
 
-zrdk_FFDCBlock zrdk_FFDCInfo = [] {
-    zrdk_FFDCBlock b{};
-    b.traceSlot = -1;
-    return b;
-}();
+// Constant-initialised, so recording works even from other static initialisers.
+constinit zrdk_FFDCBlock zrdk_FFDCInfo = {0, 0, 0, 0, -1, 0, 0, {}, 0, nullptr, {}, {}, {}, {}};
 zrdk_FFDCBlock* const zrdk_pFFDCInfo = &zrdk_FFDCInfo;
 int16_t gIsTraceOn = 1;
 
