@@ -1,0 +1,92 @@
+// Fixtures shared by the test suites: temporary directories, UCS-2 files,
+// nss_wrapper user databases and running a program with a CGI environment.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace zrdktest {
+
+// A fresh directory under $ZRDK_TEST_TMP (or /tmp), removed with its contents on destruction.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::string& path() const { return path_; }
+    // path() + "/" + rel
+    std::string operator/(const std::string& rel) const { return path_ + "/" + rel; }
+
+private:
+    std::string path_;
+};
+
+// Removes a file tree; missing paths are ignored.
+void removeTree(const std::string& path);
+// Creates every missing directory of `path` (mode 0755).
+void makeDirs(const std::string& path);
+// Writes bytes to a file, creating parent directories. Returns false on failure.
+bool writeFile(const std::string& path, const std::string& bytes);
+// Reads a whole file; empty when it cannot be read.
+std::string readFile(const std::string& path);
+bool fileExists(const std::string& path);
+
+// UTF-8 text to UCS-2 big-endian bytes with the FE FF mark (real iconv).
+std::string ucs2be(const std::string& utf8, bool withMark = true);
+// UCS-2 big-endian bytes (with or without mark) back to UTF-8.
+std::string fromUcs2be(const std::string& bytes);
+// Writes `utf8` as a UCS-2 big-endian file with the FE FF mark.
+bool writeUcs2File(const std::string& path, const std::string& utf8);
+
+// A user and group database for nss_wrapper, in its own temporary directory.
+class NssDb {
+public:
+    NssDb();
+    // Adds "name:x:uid:gid:gecos:home:/bin/sh".
+    void addUser(const std::string& name, unsigned uid, unsigned gid,
+                 const std::string& home = "/");
+    // Adds "name:x:gid:member,member".
+    void addGroup(const std::string& name, unsigned gid,
+                  const std::vector<std::string>& members = {});
+    // Writes the files; call after the last add.
+    void write();
+    // Environment for a child that should see this database (LD_PRELOAD and NSS_WRAPPER_*).
+    std::map<std::string, std::string> env() const;
+    const std::string& passwdPath() const { return passwd_; }
+    const std::string& groupPath() const { return group_; }
+
+private:
+    TempDir dir_;
+    std::string passwd_, group_;
+    std::string passwdText_, groupText_;
+};
+
+// LD_PRELOAD value that loads nss_wrapper (after the sanitizer runtime when built with one).
+std::string nssWrapperPreload();
+
+struct ProcessResult {
+    int exitStatus = -1; // exit code when the child exited normally, else -1
+    int signal = 0;      // terminating signal, 0 when it exited
+    std::string out;     // everything written to stdout
+    std::string err;     // everything written to stderr
+};
+
+// Runs `argv` with exactly `env` as its environment (PATH added when missing) and
+// `input` on stdin; collects stdout and stderr. Never uses a shell.
+ProcessResult runProcess(const std::vector<std::string>& argv,
+                         const std::map<std::string, std::string>& env,
+                         const std::string& input = std::string());
+
+// Path of the built zrdkmpgt executable.
+std::string programPath();
+// Source and build directories of the project.
+std::string sourceDir();
+std::string binaryDir();
+
+// application/x-www-form-urlencoded body from name/value pairs (values percent-encoded).
+std::string formBody(const std::vector<std::pair<std::string, std::string>>& fields);
+std::string urlEncode(const std::string& s);
+
+} // namespace zrdktest
