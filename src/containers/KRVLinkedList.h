@@ -79,6 +79,8 @@ protected:
     // Replaces the link at position (1..count) by newLink and deletes the old
     // link; the caller has checked the position.
     void replaceLinkAt(int position, KRVLink* newLink);
+    // True when cursor was built on this list.
+    bool owns(const KRVLinkCursor& cursor) const;
     // True when cursor belongs to this list and is valid.
     bool ownsValid(const KRVLinkCursor& cursor) const;
     static void place(KRVLinkCursor& cursor, int position, KRVLink* link);

@@ -20,9 +20,11 @@ public:
         Cursor(KrvStringSet& set, int writable);
 
         int isValid() const;
+        // Invalid for good (position -1) until setToFirst().
         void invalidate();
         int setToFirst();
-        // Advances by one; 1 when still valid, else 0.
+        // Advances by one; 1 when still valid, else 0 (an invalid cursor does
+        // not move).
         int setToNext();
         // A new KRVString with the entry's text (its stored length); the
         // caller owns it. Null when the cursor is invalid.
