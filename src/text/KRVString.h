@@ -209,6 +209,7 @@ public:
 
 private:
     friend class KRVPlatformHndlr;
+    friend KRVString operator+(const char* text, const KRVString& s);
 
     // 0-based scans over inBuff; they never pass the length.
     unsigned skipOverWhiteSpaces(unsigned pos) const;
@@ -224,11 +225,21 @@ private:
     void resizeInBuff(uint64_t n);
     // Rebuilds inString from inBuff and clears the stale flag.
     void allocateNewInString() const;
-    // Shared editing steps. Source bytes may lie inside inBuff.
+    // inString, rebuilt first when stale.
+    IString& syncedIString() const;
+    // Shared steps. Source bytes may lie inside inBuff.
+    void initFrom(const char* p, unsigned n);
+    void ensureCapacity(uint64_t needed);
     void replaceBytes(unsigned at, unsigned removeCount, const char* p, unsigned n);
     void copyBackFromInString();
+    KRVString& changeBytes(const KRVString& pattern, const KRVString& replacement, unsigned start,
+                           unsigned maxChanges);
+    KRVString& stripLeadingSBCS(char c);
+    KRVString& stripTrailingSBCS(char c);
     unsigned byteSearch(const char* p, unsigned n, unsigned start) const;
     unsigned byteSetSearch(const char* set, unsigned n, unsigned start) const;
+    unsigned wordIndexOfBytes(const char* p, unsigned n) const;
+    static KRVString concat(const char* p1, unsigned n1, const char* p2, unsigned n2);
 
     uint32_t inBuffCapacity;
     uint32_t inBuffLength;
