@@ -1,0 +1,233 @@
+// CGI environment utilities: identity from the web server, host values, code pages and
+// converters, catalog texts for HTML, and the platform's constant answers.
+#include "KrvCgiEnv.h"
+
+#include <pwd.h>
+
+#include <clocale>
+#include <cstdlib>
+
+#include "KRVFactory.h"
+#include "KRVLang.h"
+#include "KrvTrace.h"
+
+KRVString krvProcessName;
+
+namespace {
+
+// An environment variable; empty when unset.
+KRVString envValue(const char* name) {
+    const char* v = std::getenv(name);
+    return KRVString(v != nullptr ? v : "");
+}
+
+} // namespace
+
+// ---- Identity and authorisation ------------------------------------------------
+
+KRVString getAuthType() {
+    KRV_TRACE(0x3506);
+    return envValue("AUTH_TYPE");
+}
+
+KRVString getRemoteUser(const KRVString& user) {
+    KRV_TRACE(0x3507);
+    // Only the web server's authenticated user counts; the form's claim is what
+    // checkHiddenVars compares against this.
+    (void)user;
+    KRVString remote = envValue("REMOTE_USER");
+    remote.stripTrailing();
+    return remote;
+}
+
+void normalizeUserName(KRVString& name) {
+    KRV_TRACE(0x3508);
+    name.stripTrailing();
+}
+
+void normalizeGroupName(KRVString& name) {
+    KRV_TRACE(0x3509);
+    (void)name;
+}
+
+void normalizeTerminalName(KRVString& name) {
+    KRV_TRACE(0x350A);
+    (void)name;
+}
+
+int isAdministrator(const KRVString& user) {
+    KRV_TRACE(0x350B);
+    KRVString name(user);
+    struct passwd* pw = getpwnam(static_cast<char*>(name));
+    return pw != nullptr && pw->pw_uid == 0 ? 1 : 0;
+}
+
+int isInUserGrp(const KRVString& user) {
+    KRV_TRACE(0x350C);
+    (void)user;
+    return 1;
+}
+
+// ---- Host and server values ----------------------------------------------------
+
+KRVString getKrvHostValue(Converter* converter) {
+    KRV_TRACE(0x350D);
+    (void)converter;
+    KRVString host = envValue("HTTP_HOST");
+    if (host.length() == 0)
+        host = envValue("SERVER_NAME");
+    if (host.indexOfWithinSBCS(':') == 0) {
+        KRVString port = envValue("SERVER_PORT");
+        if (port.length() != 0 && port != "80") {
+            host += ':';
+            host += port;
+        }
+    }
+    return host;
+}
+
+KRVString getKrvWebIpAddress(Converter* converter) {
+    KRV_TRACE(0x350E);
+    (void)converter;
+    return envValue("SERVER_NAME");
+}
+
+// ---- Code pages and converters -------------------------------------------------
+
+KRVString getTargetCodePageFromLocale(const KRVString& locale, KRVString& codePage) {
+    KRV_TRACE(0x350F);
+    codePage = KRVString("88591");
+    for (const KrvLangLocale* row = LangLocaleArray; row->locale != nullptr; ++row) {
+        if (locale == row->managerNLV) {
+            codePage = KRVString(row->codeSet);
+            break;
+        }
+    }
+    return codePage;
+}
+
+Converter* getUCS2ToTargetConverter(const KRVString& target) {
+    KRV_TRACE(0x3510);
+    if (target == "unicode")
+        return nullptr;
+    KRVString to(target);
+    return KRVFactory::createConverter(static_cast<char*>(to), "unicode");
+}
+
+Converter* getTargetToUCS2Converter(const KRVString& target) {
+    KRV_TRACE(0x3511);
+    if (target == "unicode")
+        return nullptr;
+    KRVString from(target);
+    return KRVFactory::createConverter("unicode", static_cast<char*>(from));
+}
+
+Converter* getLatin1ToTargetConverter(const KRVString& target) {
+    KRV_TRACE(0x3512);
+    (void)target;
+    return nullptr;
+}
+
+Converter* getTargetToLatin1Converter(const KRVString& target) {
+    KRV_TRACE(0x3513);
+    (void)target;
+    return nullptr;
+}
+
+Converter* getCodeToJobConverter() {
+    KRV_TRACE(0x3514);
+    return nullptr;
+}
+
+Converter* getJobToCodeConverter() {
+    KRV_TRACE(0x3515);
+    return nullptr;
+}
+
+KRVString getNonCgiCodePage() {
+    KRV_TRACE(0x3516);
+    return KRVString("00000");
+}
+
+KRVString getLangIdFromPlatform(const KRVString& langId, error_code_struct& error,
+                                KRVString feature) {
+    KRV_TRACE(0x3517);
+    (void)langId;
+    (void)error;
+    (void)feature;
+    const char* name = std::setlocale(LC_ALL, nullptr);
+    return KRVString(name != nullptr ? name : "");
+}
+
+// ---- Messages and texts ----------------------------------------------------------
+
+void processMessageText(KRVString& text) {
+    KRV_TRACE(0x3518);
+    text.change("&P", "<P>");
+    text.change("&N", "<P>");
+    text.change("&B", "<P>");
+}
+
+void insertLineFeeds(KRVString& text) {
+    KRV_TRACE(0x3519);
+    (void)text;
+}
+
+int sendEscpMsgUp(KRVString id, const void* data, int length) {
+    KRV_TRACE(0x351A);
+    (void)id;
+    (void)data;
+    (void)length;
+    return 0;
+}
+
+void logLangIdMappingError(const KRVString& errorId, const KRVString& text1,
+                           const KRVString& text2) {
+    // Entered by hand: zrdk_LogFFDC records this operation's leave.
+    krvtrace::enter(0x3520);
+    KRVString id(errorId), t1(text1), t2(text2);
+    krvtrace::captureStart(static_cast<char*>(id), 0, 0x3520);
+    krvtrace::captureText(static_cast<char*>(t1));
+    krvtrace::captureText(static_cast<char*>(t2));
+    zrdk_LogFFDC(0);
+}
+
+// ---- Constant answers -------------------------------------------------------------
+
+void getProductId(KRVString& id) {
+    KRV_TRACE(0x351B);
+    id = KRVString("5799Z42");
+}
+
+KRVString getPlatformValue() {
+    KRV_TRACE(0x351C);
+    return KRVString("OKT");
+}
+
+KRVString getShowLogonValue() {
+    KRV_TRACE(0x351D);
+    return KRVString("NO");
+}
+
+char getBrowserCodPDirPrefix(const KRVString& locale) {
+    KRV_TRACE(0x351F);
+    (void)locale;
+    return '*';
+}
+
+void getNLVLibrary(KRVString nlv, KRVString& library) {
+    KRV_TRACE(0x3521);
+    (void)nlv;
+    (void)library;
+}
+
+int getLoadId(const KRVString& product, const KRVString& option, KRVString& loadId,
+              KRVString& library, error_code_struct& error) {
+    KRV_TRACE(0x3522);
+    (void)product;
+    (void)option;
+    (void)loadId;
+    (void)library;
+    (void)error;
+    return 0;
+}
