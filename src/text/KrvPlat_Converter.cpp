@@ -10,10 +10,7 @@
 #include "IString.h"
 #include "KRVString.h"
 #include "KrvCodeSetNames.h"
-#if __has_include("KrvMessage.h") // TEMP until the message unit lands
 #include "KrvMessage.h"
-#define KRV_HAVE_MSG 1
-#endif
 #include "KrvTrace.h"
 
 namespace {
@@ -206,16 +203,14 @@ void KrvPlat_Converter::LogConversionErr(int where, int code) {
     krvtrace::captureValue(code);
     zrdk_LogFFDC(code);
 
-#ifdef KRV_HAVE_MSG
     KrvMessage cpe(code);
     cpe.sendMsg();
 
-    KrvMessage msg(KrvMessageId(KRVString("KRV7012")));
+    KrvMessage msg(KrvMessageId("KRV7012"));
     IString jobName, userName, jobNumber;
     getJobInfo(jobName, userName, jobNumber);
     msg.addParm(jobName, static_cast<int>(jobName.length()));
     msg.addParm(userName, static_cast<int>(userName.length()));
     msg.addParm(jobNumber, static_cast<int>(jobNumber.length()));
     msg.sendMsg();
-#endif
 }

@@ -1,0 +1,229 @@
+// Converter tests against the real glibc iconv: both directions for the
+// product's code sets, substitutions (-2), failures (-1) and failed opens.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "IString.h"
+#include "KRVLang.h"
+#include "KRVString.h"
+#include "KrvConversionException.h"
+#include "KrvPlat_Converter.h"
+#include "KrvTrace.h"
+
+namespace {
+
+// UCS-2 in host byte order, as the "unicode" code set expects.
+std::string ucs2(const std::u16string& s) {
+    return std::string(reinterpret_cast<const char*>(s.data()), s.size() * 2);
+}
+
+std::string bytes(const KRVString& s) {
+    return std::string(static_cast<char*>(s), s.length());
+}
+
+struct CaseRow {
+    const char* to;
+    const char* from;
+    std::string in;
+    std::string out; // expected output (for -1: none is checked)
+    int result;
+    int rc;
+};
+
+class ConverterCases : public ::testing::TestWithParam<CaseRow> {};
+
+const CaseRow kCases[] = {
+    {"unicode", "ISO8859-1", "A\xE9", ucs2(u"A\u00E9"), 0, 0},
+    {"ISO8859-1", "unicode", ucs2(u"A\u00E9"), "A\xE9", 0, 0},
+    {"PXA-932", "unicode", ucs2(u"a\u65E5\u672C"), "a\xC6\xFC\xCB\xDC", 0, 0},
+    {"unicode", "PXA-932", "a\xC6\xFC\xCB\xDC", ucs2(u"a\u65E5\u672C"), 0, 0},
+    {"PXA-eucKR", "unicode", ucs2(u"\uD55C"), "\xC7\xD1", 0, 0},
+    {"unicode", "PXA-eucKR", "\xC7\xD1", ucs2(u"\uD55C"), 0, 0},
+    {"GBK", "unicode", ucs2(u"\u4E2D"), "\xD6\xD0", 0, 0},
+    {"unicode", "big5", "\xA4\xA4", ucs2(u"\u4E2D"), 0, 0},
+    {"ISO8859-7", "unicode", ucs2(u"\u03A9"), "\xD9", 0, 0},
+    {"ISO8859-5", "ISO8859-2", "abc", "abc", 0, 0},
+    // the default code set of an unknown locale
+    {"unicode", "88591", "\xFF", ucs2(u"\u00FF"), 0, 0},
+    {"ISO8859-1", "unicode", "", "", 0, 0},
+    // a character the target lacks: substituted, delivered, -2
+    {"ISO8859-1", "unicode", ucs2(u"\u00E9\u20AC!"), "\xE9?!", -2, -1},
+    {"PXA-932", "unicode", ucs2(u"A\u20ACB"), "A?B", -2, -1},
+    // iconv names pass through; a non-BMP character becomes "?" in UCS-2
+    {"unicode", "UTF-8", "x\xF0\x9F\x98\x80", ucs2(u"x?"), -2, -1},
+    // malformed and truncated input are failures, not substitutions
+    {"unicode", "PXA-932", "a\xFF\xFF", "", -1, EILSEQ},
+    {"unicode", "PXA-932", "a\xC6", "", -1, EINVAL},
+    // more than three output bytes per input byte does not fit
+    {"UCS-4", "ISO8859-1", "ab", "", -1, E2BIG},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, ConverterCases, ::testing::ValuesIn(kCases));
+
+TEST_P(ConverterCases, KRVStringForm) {
+    const CaseRow& c = GetParam();
+    KrvPlat_Converter conv(c.to, c.from);
+    ASSERT_EQ(conv.openFailed(), 0);
+    KRVString in(c.in.data(), static_cast<unsigned>(c.in.size()));
+    KRVString out("untouched");
+    int rc = 12345;
+    EXPECT_EQ(conv.Convert(in, out, rc), c.result);
+    EXPECT_EQ(rc, c.rc);
+    EXPECT_EQ(bytes(out), c.result == -1 ? std::string("untouched") : c.out);
+    EXPECT_EQ(bytes(in), c.in);
+}
+
+TEST_P(ConverterCases, IStringForm) {
+    const CaseRow& c = GetParam();
+    KrvPlat_Converter conv(c.to, c.from);
+    IString in(c.in.data(), static_cast<unsigned>(c.in.size()));
+    IString out("untouched");
+    int rc = 12345;
+    EXPECT_EQ(conv.Convert(in, out, rc), c.result);
+    EXPECT_EQ(rc, c.rc);
+    std::string got(out.data(), out.length());
+    EXPECT_EQ(got, c.result == -1 ? std::string("untouched") : c.out);
+}
+
+TEST(Converter, ConvertsAStringIntoItself) {
+    KrvPlat_Converter conv("unicode", "ISO8859-1");
+    KRVString s("ab\xE9");
+    int rc = 0;
+    ASSERT_EQ(conv.Convert(s, s, rc), 0);
+    EXPECT_EQ(bytes(s), ucs2(u"ab\u00E9"));
+}
+
+TEST(Converter, ByteFormReportsRemainingOutputAndKeepsLengthsOnFailure) {
+    KrvPlat_Converter conv("ISO8859-1", "unicode");
+    std::string in = ucs2(u"hi\u20AC");
+    char out[16];
+    int inLength = static_cast<int>(in.size());
+    int outLength = sizeof out;
+    int rc = 0;
+    EXPECT_EQ(conv.Convert(in.data(), inLength, out, outLength, rc), -2);
+    EXPECT_EQ(rc, -1);
+    EXPECT_EQ(inLength, 0);
+    EXPECT_EQ(outLength, 13);
+    EXPECT_EQ(std::string(out, 3), "hi?");
+
+    // Output area too small: service failure, caller's lengths unchanged.
+    inLength = static_cast<int>(in.size());
+    outLength = 2;
+    EXPECT_EQ(conv.Convert(in.data(), inLength, out, outLength, rc), -1);
+    EXPECT_EQ(rc, E2BIG);
+    EXPECT_EQ(inLength, 6);
+    EXPECT_EQ(outLength, 2);
+
+    // Negative lengths are refused, not handed to iconv.
+    inLength = -1;
+    outLength = sizeof out;
+    EXPECT_EQ(conv.Convert(in.data(), inLength, out, outLength, rc), -1);
+    EXPECT_EQ(rc, EINVAL);
+}
+
+class FailureCapture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        savedTrace = gIsTraceOn;
+        gIsTraceOn = 1;
+        std::memset(zrdk_pFFDCInfo->errorId, 0, sizeof zrdk_pFFDCInfo->errorId);
+        zrdk_pFFDCInfo->errorCode = 0;
+    }
+    void TearDown() override { gIsTraceOn = savedTrace; }
+
+    int32_t capturedValue() const {
+        int32_t v = 0;
+        std::memcpy(&v, zrdk_pFFDCInfo->captureText, sizeof v);
+        return v;
+    }
+
+    int16_t savedTrace = 1;
+};
+
+TEST_F(FailureCapture, FailedOpenAnswersEveryConvertWithItsError) {
+    int depth = zrdk_pFFDCInfo->depth;
+    std::unique_ptr<Converter> conv(KrvPlat_Converter::create("NO-SUCH-CODESET", "unicode"));
+    EXPECT_EQ(zrdk_pFFDCInfo->depth, depth); // logging keeps the trace stack balanced
+    ASSERT_EQ(conv->openFailed(), 1);
+    EXPECT_EQ(conv->savedError(), EINVAL);
+    EXPECT_STREQ(conv->targetCodeSet(), "NO-SUCH-CODESET");
+    EXPECT_STREQ(zrdk_pFFDCInfo->errorId, "ICONVFAIL");
+    EXPECT_EQ(zrdk_pFFDCInfo->errorCode, (0x4915u << 16) | 1u);
+    EXPECT_EQ(capturedValue(), EINVAL);
+
+    zrdk_pFFDCInfo->errorCode = 0;
+    KRVString in("abc"), out("kept");
+    int rc = 0;
+    EXPECT_EQ(conv->Convert(in, out, rc), -1);
+    EXPECT_EQ(rc, EINVAL);
+    EXPECT_EQ(bytes(out), "kept");
+    IString iin("abc"), iout("kept");
+    rc = 0;
+    EXPECT_EQ(conv->Convert(iin, iout, rc), -1);
+    EXPECT_EQ(rc, EINVAL);
+    char buf[8];
+    int inLength = 3, outLength = 8;
+    rc = 0;
+    EXPECT_EQ(conv->Convert(in, inLength, buf, outLength, rc), -1);
+    EXPECT_EQ(rc, EINVAL);
+    EXPECT_EQ(zrdk_pFFDCInfo->errorCode, 0u); // answered without logging again
+}
+
+TEST_F(FailureCapture, ServiceFailureAndLeftOverAreCaptured) {
+    KrvPlat_Converter conv("UCS-4", "ISO8859-1");
+    KRVString in("ab"), out;
+    int rc = 0;
+    int depth = zrdk_pFFDCInfo->depth;
+    EXPECT_EQ(conv.Convert(in, out, rc), -1);
+    EXPECT_EQ(zrdk_pFFDCInfo->depth, depth);
+    EXPECT_STREQ(zrdk_pFFDCInfo->errorId, "ICONVFAIL");
+    EXPECT_EQ(zrdk_pFFDCInfo->errorCode, (0x4915u << 16) | 2u);
+    EXPECT_EQ(capturedValue(), E2BIG);
+
+    conv.LogConversionErr(3, -1);
+    EXPECT_EQ(zrdk_pFFDCInfo->errorCode, (0x4915u << 16) | 3u);
+    EXPECT_EQ(capturedValue(), -1);
+}
+
+TEST_F(FailureCapture, SubstitutionIsNotLogged) {
+    KrvPlat_Converter conv("ISO8859-1", "unicode");
+    std::string u = ucs2(u"\u20AC");
+    KRVString in(u.data(), static_cast<unsigned>(u.size())), out;
+    int rc = 0;
+    EXPECT_EQ(conv.Convert(in, out, rc), -2);
+    EXPECT_EQ(zrdk_pFFDCInfo->errorCode, 0u);
+}
+
+TEST(Converter, EveryCodeSetOfTheLanguageTableConvertsBothWays) {
+    for (const KrvLangLocale* row = LangLocaleArray; row->locale; ++row) {
+        SCOPED_TRACE(row->locale);
+        KrvPlat_Converter toTarget(row->codeSet, "unicode");
+        KrvPlat_Converter toUcs2("unicode", row->codeSet);
+        ASSERT_EQ(toTarget.openFailed(), 0);
+        ASSERT_EQ(toUcs2.openFailed(), 0);
+        std::string u = ucs2(u"Krovane 1");
+        KRVString text(u.data(), static_cast<unsigned>(u.size())), back;
+        int rc = 0;
+        ASSERT_EQ(toTarget.Convert(text, back, rc), 0);
+        EXPECT_EQ(bytes(back), "Krovane 1");
+        ASSERT_EQ(toUcs2.Convert(back, back, rc), 0);
+        EXPECT_EQ(bytes(back), u);
+    }
+}
+
+TEST(ConversionException, ThrownByValueNamesTheFile) {
+    try {
+        throw KrvConversionException(KRVString("/tmp/x/pref.txt"));
+    } catch (const KrvConversionException& e) {
+        KrvConversionException copy(e);
+        EXPECT_EQ(bytes(copy.getConvFile()), "/tmp/x/pref.txt");
+        return;
+    }
+    FAIL() << "not caught";
+}
+
+} // namespace
