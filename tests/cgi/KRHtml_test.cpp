@@ -1,0 +1,72 @@
+// Tests of the HTML escaping used for every value written into a page.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "KRHtml.h"
+
+namespace {
+
+std::string bytes(const KRVString& s) {
+    return std::string(static_cast<char*>(s), s.length());
+}
+
+struct Row {
+    const char* in;
+    const char* text;
+    const char* attribute;
+    const char* attributeKeepEnds;
+};
+
+TEST(KRHtml, EscapesForItsPlace) {
+    const Row rows[] = {
+        {"", "", "", ""},
+        {"plain", "plain", "plain", "plain"},
+        {"<a href='x'>&</a>", "&lt;a href='x'&gt;&amp;&lt;/a&gt;",
+         "&lt;a href=&#39;x&#39;&gt;&amp;&lt;/a&gt;", "&lt;a href=&#39;x&#39;&gt;&amp;&lt;/a&gt;"},
+        {"\"q\"", "\"q\"", "&quot;q&quot;", "\"q\""},
+        {"\"a\"b\"", "\"a\"b\"", "&quot;a&quot;b&quot;", "\"a&quot;b\""},
+        {"\"", "\"", "&quot;", "\""}, // one quote is first and last at once
+        // An entity in the value is text, escaped once more so it shows as typed.
+        {"&quot;", "&amp;quot;", "&amp;quot;", "&amp;quot;"},
+        // Double-byte bytes pass unchanged.
+        {"\x82\xa0\x93\xfa", "\x82\xa0\x93\xfa", "\x82\xa0\x93\xfa", "\x82\xa0\x93\xfa"},
+    };
+    for (const Row& r : rows) {
+        KRVString in(r.in);
+        EXPECT_EQ(bytes(KRHtml::escapeText(in)), r.text) << r.in;
+        EXPECT_EQ(bytes(KRHtml::escapeAttribute(in)), r.attribute) << r.in;
+        EXPECT_EQ(bytes(KRHtml::escapeAttribute(in, true)), r.attributeKeepEnds) << r.in;
+    }
+}
+
+TEST(KRHtml, EmbeddedNulIsKept) {
+    KRVString in("a\0<", 3);
+    EXPECT_EQ(bytes(KRHtml::escapeAttribute(in)), std::string("a\0&lt;", 6));
+}
+
+TEST(KRHtml, MessageTextKeepsBreakPairs) {
+    const struct {
+        const char* in;
+        const char* out;
+    } rows[] = {
+        {"First&PSecond&Nitem&B", "First&PSecond&Nitem&B"},
+        {"User <x> & co", "User &lt;x&gt; &amp; co"},
+        {"&p &Q &", "&amp;p &amp;Q &amp;"}, // only the three upper-case pairs
+        {"\"quoted\"", "\"quoted\""},
+    };
+    for (const auto& r : rows)
+        EXPECT_EQ(bytes(KRHtml::escapeMessageText(KRVString(r.in))), r.out) << r.in;
+}
+
+TEST(KRHtml, AppendFormsAddToTheEnd) {
+    KRVString out("<OPTION VALUE=\"");
+    const char* value = "a\"b";
+    KRHtml::appendAttribute(out, value, 3);
+    out += "\">";
+    KRHtml::appendText(out, "x<y", 3);
+    KRHtml::appendText(out, nullptr, 5);
+    EXPECT_EQ(bytes(out), "<OPTION VALUE=\"a&quot;b\">x&lt;y");
+}
+
+} // namespace
