@@ -1,0 +1,172 @@
+// Directory listing over opendir/readdir with the one-star pattern rules.
+#include "DirInterface.h"
+
+#include <cerrno>
+#include <string>
+
+#include "Converter.h"
+#include "KRVElementList.h"
+#include "KrvFsText.h"
+#include "KrvRoot.h"
+#include "KrvTrace.h"
+
+namespace {
+
+bool isDotEntry(const std::string& n) {
+    return n == "." || n == "..";
+}
+
+bool endsWith(const std::string& s, const std::string& tail) {
+    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// Decides one entry by the pattern rules documented in the header.
+bool matches(const std::string& entry, const std::string& pattern) {
+    const std::string::size_type star = pattern.find('*');
+    if (star == std::string::npos) {
+        if (isDotEntry(entry))
+            return false;
+        return pattern.empty() || entry == pattern;
+    }
+    const std::string prefix = pattern.substr(0, star);
+    const std::string suffix = pattern.substr(star + 1);
+    if (!prefix.empty()) {
+        if (entry.compare(0, prefix.size(), prefix) != 0)
+            return false;
+        return suffix.empty() || endsWith(entry, suffix);
+    }
+    if (suffix.empty())
+        return !isDotEntry(entry);
+    return endsWith(entry, suffix);
+}
+
+} // namespace
+
+DirObject::DirObject() : name() {
+    KRV_TRACE(0x3400);
+}
+
+DirObject::DirObject(const KRVString& entryName) : name(entryName) {
+    KRV_TRACE(0x3401);
+}
+
+DirObject::~DirObject() {
+    KRV_TRACE(0x3402);
+}
+
+int DirObject::keyMatched(const KRVString& key) {
+    KRV_TRACE(0x3403);
+    return name == key ? 1 : 0;
+}
+
+KRVString& DirObject::getKey() {
+    KRV_TRACE(0x3404);
+    return name;
+}
+
+DirInterfaceBase::DirInterfaceBase(KRVString& name, Converter* conv)
+    : dirName(name), handle(nullptr) {
+    KRV_TRACE(0x3405);
+    if (conv != nullptr) {
+        KRVString out;
+        int rc = 0;
+        if (conv->Convert(name, out, rc) == -1) {
+            KRV_TRACE_POINT(0x3405, 1);
+            KRV_TRACE_VALUE(rc);
+        } else {
+            dirName = out;
+        }
+    }
+    const std::string raw = krvfs::bytesOf(dirName);
+    if (!krvfs::hasEmbeddedNul(raw))
+        dirName = krvfs::textOf(krvRootPath(raw.c_str()));
+}
+
+DirInterfaceBase::~DirInterfaceBase() {
+    KRV_TRACE(0x3406);
+    if (handle != nullptr)
+        closedir(handle);
+}
+
+int DirInterfaceBase::openDir(int& rc) {
+    KRV_TRACE(0x3407);
+    rc = 0;
+    const std::string path = krvfs::bytesOf(dirName);
+    if (krvfs::hasEmbeddedNul(path)) {
+        rc = EINVAL;
+        return 0;
+    }
+    if (handle != nullptr)
+        closedir(handle); // reopening must not leak the old stream
+    handle = opendir(path.c_str());
+    if (handle == nullptr) {
+        rc = errno;
+        KRV_TRACE_POINT(0x3407, 1);
+        KRV_TRACE_VALUE(rc);
+        return 0;
+    }
+    return 1;
+}
+
+int DirInterfaceBase::closeDir(int& rc) {
+    KRV_TRACE(0x3408);
+    rc = 0;
+    if (handle == nullptr)
+        return 1;
+    // The stream is gone after closedir whatever it reports; keeping it would
+    // make the destructor close it twice.
+    const int r = closedir(handle);
+    handle = nullptr;
+    if (r != 0) {
+        rc = errno;
+        return 0;
+    }
+    return 1;
+}
+
+int DirInterfaceBase::readDir(KRVElementList* list, int& rc, KRVString pattern) {
+    KRV_TRACE(0x3409);
+    rc = 0;
+    if (handle == nullptr) {
+        rc = EBADF;
+        return 0;
+    }
+    if (list == nullptr) {
+        rc = EINVAL;
+        return 0;
+    }
+    const std::string pat = krvfs::bytesOf(pattern);
+    int err = 0;
+    for (;;) {
+        errno = 0;
+        const struct dirent* entry = readdir(handle);
+        if (entry == nullptr) {
+            err = errno;
+            break;
+        }
+        const std::string entryName(entry->d_name);
+        if (matches(entryName, pat))
+            list->add(new DirObject(krvfs::textOf(entryName)));
+    }
+    rewinddir(handle);
+    if (err != 0) {
+        rc = err;
+        KRV_TRACE_POINT(0x3409, 1);
+        KRV_TRACE_VALUE(rc);
+        return 0;
+    }
+    return 1;
+}
+
+KRVString DirInterfaceBase::getDirName() const {
+    KRV_TRACE(0x340A);
+    return dirName;
+}
+
+DirInterface::DirInterface(KRVString& name, Converter* conv) : DirInterfaceBase(name, conv) {
+    KRV_TRACE(0x340B);
+}
+
+DirInterface::~DirInterface() {
+    KRV_TRACE(0x340C);
+}

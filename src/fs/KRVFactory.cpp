@@ -1,0 +1,90 @@
+// Factory of files, platform implementations and converters.
+#include "KRVFactory.h"
+
+#include "KrvPlatFileImpl.h"
+#include "KrvPlat_Converter.h"
+#include "KrvSimpleFile.h"
+#include "KrvTrace.h"
+#include "KrvUcs2File.h"
+
+namespace {
+
+// The file constructors take non-const arguments but change neither.
+KRVString nameCopy(const KRVString& name) {
+    return KRVString(name);
+}
+Converter* mutableConverter(const Converter* c) {
+    return const_cast<Converter*>(c);
+}
+
+} // namespace
+
+Converter* KRVFactory::createConverter(const char* to, const char* from) {
+    KRV_TRACE(0x4A00);
+    return new KrvPlat_Converter(to, from);
+}
+
+void KRVFactory::deleteConverter(Converter*& c) {
+    KRV_TRACE(0x4A01);
+    delete c;
+    c = nullptr;
+}
+
+KrvFileImpl* KRVFactory::createFileImpl(KRVString& name) {
+    KRV_TRACE(0x4A02);
+    return new KrvPlatFileImpl(name);
+}
+
+void KRVFactory::deleteFileImpl(KrvFileImpl*& impl) {
+    KRV_TRACE(0x4A03);
+    delete impl;
+    impl = nullptr;
+}
+
+KrvFile* KRVFactory::createSimpleFile(const KRVString& name, const Converter* nameConverter) {
+    KRV_TRACE(0x4A04);
+    KRVString n = nameCopy(name);
+    return new KrvSimpleFile(n, mutableConverter(nameConverter));
+}
+
+KrvFile* KRVFactory::createTermPrefFile(const KRVString& name, const Converter* nameConverter) {
+    KRV_TRACE(0x4A05);
+    KRVString n = nameCopy(name);
+    return new KrvSimpleFile(n, mutableConverter(nameConverter));
+}
+
+KrvFile* KRVFactory::createUcs2File(const KRVString& name, const Converter* nameConverter) {
+    KRV_TRACE(0x4A06);
+    KRVString n = nameCopy(name);
+    return new KrvUcs2File(n, mutableConverter(nameConverter));
+}
+
+KrvFile* KRVFactory::createHtmlTemplateFile(const KRVString& name, const Converter* nameConverter) {
+    KRV_TRACE(0x4A07);
+    KRVString n = nameCopy(name);
+    return new KrvUcs2File(n, mutableConverter(nameConverter));
+}
+
+KrvFile* KRVFactory::createStartupFile(const KRVString& name, const Converter* nameConverter) {
+    KRV_TRACE(0x4A08);
+    KRVString n = nameCopy(name);
+    return new KrvUcs2File(n, mutableConverter(nameConverter));
+}
+
+KrvFile* KRVFactory::createApplPrefFile(const KRVString& name, const Converter* nameConverter) {
+    KRV_TRACE(0x4A09);
+    KRVString n = nameCopy(name);
+    return new KrvUcs2File(n, mutableConverter(nameConverter));
+}
+
+KrvFile* KRVFactory::createEnvVarFile(const KRVString& name, const Converter* nameConverter) {
+    KRV_TRACE(0x4A0A);
+    KRVString n = nameCopy(name);
+    return new KrvUcs2File(n, mutableConverter(nameConverter));
+}
+
+void KRVFactory::deleteKrvFile(KrvFile*& file) {
+    KRV_TRACE(0x4A0B);
+    delete file;
+    file = nullptr;
+}

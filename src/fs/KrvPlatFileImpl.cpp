@@ -1,0 +1,217 @@
+// POSIX open with owner lookup, directory creation and permission handling.
+#include "KrvPlatFileImpl.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "KrvFsText.h"
+#include "KrvTrace.h"
+#include "KrvUserName.h"
+
+namespace {
+
+// Permission bits of one authority code for owner; shifted for group and others.
+unsigned ownerBits(unsigned code) {
+    switch (code) {
+    case 1:
+        return 0400;
+    case 2:
+        return 0200;
+    case 3:
+        return 0100;
+    case 4:
+        return 0700;
+    case 5:
+        return 0500;
+    case 6:
+        return 0600;
+    case 7:
+        return 0300;
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
+KrvPlatFileImpl::KrvPlatFileImpl(KRVString& name) : KrvFileImpl(name) {
+    KRV_TRACE(0x4600);
+}
+
+int KrvPlatFileImpl::openFile(int access, int& rc, int create, int makeDirs, unsigned ownerAuth,
+                              unsigned groupAuth, unsigned otherAuth, int /*codeSet*/,
+                              KRVString owner, ownertype type) {
+    KRV_TRACE(0x4601);
+    if (readFd != KRV_FILE_NOT_OPEN || writeFd != KRV_FILE_NOT_OPEN)
+        closeFileAbort(rc);
+    rc = 0;
+    uid_t uid = 0;
+    gid_t gid = 0;
+    const unsigned mode = setFileMode(ownerAuth, groupAuth, otherAuth);
+
+    std::string name;
+    std::string ownerName = krvfs::bytesOf(owner);
+    if (!systemName(name, rc) || krvfs::hasEmbeddedNul(ownerName)) {
+        rc = EINVAL;
+        KRV_TRACE_POINT(0x4601, 1);
+        return 0;
+    }
+
+    if (!ownerName.empty() && access != READONLY) {
+        if (type == GROUP_OWNER) {
+            errno = 0;
+            const struct group* gr = getgrnam(ownerName.c_str());
+            if (gr == nullptr) {
+                rc = errno != 0 ? errno : ENOENT;
+                KRV_TRACE_POINT(0x4601, 2);
+                KRV_TRACE_TEXT(ownerName.c_str());
+                return 0;
+            }
+            gid = gr->gr_gid;
+            ownerName = krvRequestingUserName();
+        }
+        errno = 0;
+        const struct passwd* pw = getpwnam(ownerName.c_str());
+        if (pw == nullptr) {
+            rc = errno != 0 ? errno : ENOENT;
+            KRV_TRACE_POINT(0x4601, 3);
+            KRV_TRACE_TEXT(ownerName.c_str());
+            return 0;
+        }
+        uid = pw->pw_uid;
+        if (gid == 0)
+            gid = pw->pw_gid;
+    }
+
+    if (create != NO && makeDirs == YES) {
+        const mode_t dirMode = static_cast<mode_t>(mode | 0705);
+        for (std::string::size_type i = 1; i < name.size(); ++i) {
+            if (name[i] != '/')
+                continue;
+            const std::string dir = name.substr(0, i);
+            if (mkdir(dir.c_str(), dirMode) != 0) {
+                if (errno == EEXIST)
+                    continue;
+                rc = errno;
+                KRV_TRACE_POINT(0x4601, 4);
+                KRV_TRACE_VALUE(rc);
+                return 0;
+            }
+            if (!ownerName.empty() && chown(dir.c_str(), uid, gid) != 0) {
+                rc = errno;
+                KRV_TRACE_POINT(0x4601, 5);
+                KRV_TRACE_VALUE(rc);
+                return 0;
+            }
+        }
+    }
+
+    const int exists = fileExist(rc);
+    if (!exists && rc != 0)
+        return 0; // existence unknown: never replace blindly
+    if (!exists && create == NO) {
+        rc = ENOENT;
+        return 0;
+    }
+    if (exists && create == CREATE_EXCLUSIVE) {
+        rc = EEXIST;
+        return 0;
+    }
+    if (!exists && access == READONLY) {
+        rc = EACCES;
+        return 0;
+    }
+
+    unsigned fileMode = mode;
+    if (exists) {
+        struct stat st;
+        if (stat(name.c_str(), &st) != 0) {
+            rc = errno;
+            return 0;
+        }
+        fileMode = st.st_mode & 0777;
+        uid = st.st_uid;
+        gid = st.st_gid;
+    }
+
+    if (exists && (access == READONLY || access == READWRITE)) {
+        for (int attempt = 1;; ++attempt) {
+            readFd = open(name.c_str(), O_RDONLY | O_CLOEXEC);
+            if (readFd >= 0)
+                break;
+            if (errno != EBUSY || attempt >= 3) {
+                rc = errno;
+                readFd = KRV_FILE_NOT_OPEN;
+                KRV_TRACE_POINT(0x4601, 6);
+                KRV_TRACE_VALUE(rc);
+                return 0;
+            }
+            sleep(1);
+        }
+    }
+
+    if (access == WRITEONLY || access == READWRITE) {
+        const int fd = createNewFile(fileMode, rc);
+        if (fd < 0)
+            return 0;
+        writeFd = fd;
+        // A root-owned file with another group keeps that group too.
+        if ((uid != 0 || gid != 0) && fchown(writeFd, uid, gid) != 0) {
+            rc = errno;
+            KRV_TRACE_POINT(0x4601, 7);
+            KRV_TRACE_VALUE(rc);
+            return 0;
+        }
+    }
+    return 1;
+}
+
+int KrvPlatFileImpl::getAuthorities(unsigned& ownerAuth, unsigned& groupAuth, unsigned& otherAuth,
+                                    int& rc) {
+    KRV_TRACE(0x4602);
+    rc = 0;
+    std::string name;
+    if (!systemName(name, rc))
+        return 0;
+    struct stat st;
+    if (stat(name.c_str(), &st) != 0) {
+        rc = errno;
+        return 0;
+    }
+    const mode_t m = st.st_mode;
+    ownerAuth =
+        static_cast<unsigned>(determineAccess((m & 0400) != 0, (m & 0200) != 0, (m & 0100) != 0));
+    groupAuth =
+        static_cast<unsigned>(determineAccess((m & 040) != 0, (m & 020) != 0, (m & 010) != 0));
+    otherAuth = static_cast<unsigned>(determineAccess((m & 04) != 0, (m & 02) != 0, (m & 01) != 0));
+    return 1;
+}
+
+int KrvPlatFileImpl::determineAccess(int read, int write, int execute) {
+    KRV_TRACE(0x4603);
+    const bool r = read == 1, w = write == 1, x = execute == 1;
+    if (r && w && x)
+        return 4;
+    if (r && w)
+        return 6;
+    if (r && x)
+        return 5;
+    if (w && x)
+        return 7;
+    if (r)
+        return 1;
+    if (w)
+        return 2;
+    if (x)
+        return 3;
+    return 0;
+}
+
+unsigned KrvPlatFileImpl::setFileMode(unsigned ownerAuth, unsigned groupAuth, unsigned otherAuth) {
+    KRV_TRACE(0x4604);
+    return ownerBits(ownerAuth) + (ownerBits(groupAuth) >> 3) + (ownerBits(otherAuth) >> 6);
+}
