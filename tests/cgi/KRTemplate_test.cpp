@@ -237,7 +237,7 @@ TEST_F(StreamTest, BoundsOfBothForms) {
         int start, end; // the token occupies start..end-1
     } rows[] = {
         {"ab\"KRV_SUB_X\"cd", 3, 14},
-        {"a<!--\"KRV_SUB_X\"-->b", 2, 19},
+        {"a<!--\"KRV_SUB_X\"-->b", 2, 20},
         {"\"KRV_SUB_X\"", 1, 12},   // at the very start: plain form
         {"--\"KRV_SUB_X\"", 3, 14}, // dashes without "<!": plain form
     };
@@ -280,7 +280,7 @@ TEST_F(StreamTest, RendersAPageInOnePass) {
 TEST_F(StreamTest, RepeatBlockTokensInBlockPositions) {
     start("<UL><LI><!--\"KRV_SUB_ZZZ\"--></LI>!</UL>");
     int from = 5;                                 // "<LI>"
-    int to = static_cast<int>(text.indexOf("!")); // block ends before "!"
+    int to = static_cast<int>(text.indexOf("!</UL>")); // block ends before "!"
     for (const char* entry : {"a&b", "c"}) {
         b.repInit(from, to);
         KRVString block = b.getRepText();
@@ -298,13 +298,13 @@ TEST_F(StreamTest, RepeatBlockTokensInBlockPositions) {
 TEST_F(StreamTest, RepBoundsMatchInputBounds) {
     start("x<!--\"KRV_SUB_R\"-->y");
     b.repInit(2, b.getInputLen() + 1);
-    int s = 6; // block position of the quote
+    int s = 6; // block position of the first letter
     int e = 0;
     take(KRTemplateTokens::getRepVariable(b, s, e));
     int bs = 0;
     KRTemplateTokens::getRepVariableBounds(b, s, bs, e);
     EXPECT_EQ(bs, 1);
-    EXPECT_EQ(e, 18);
+    EXPECT_EQ(e, 19);
 }
 
 // ---- Values --------------------------------------------------------------------
