@@ -5,14 +5,17 @@
 #include <cstring>
 
 std::string krvRootPath(const char* specifiedPath) {
-    if (specifiedPath == nullptr) return std::string();
+    if (specifiedPath == nullptr)
+        return std::string();
     const char* root = std::getenv("KROVANE_ROOT");
     const size_t n = sizeof(kKrvInstallRoot) - 1;
     if (root == nullptr || *root == '\0' || std::strncmp(specifiedPath, kKrvInstallRoot, n) != 0 ||
         (specifiedPath[n] != '/' && specifiedPath[n] != '\0'))
         return std::string(specifiedPath);
     std::string out(root);
-    while (out.size() > 1 && out.back() == '/') out.pop_back();
+    // A root of "/" (or with trailing slashes) must not give "//...".
+    while (!out.empty() && out.back() == '/')
+        out.pop_back();
     out += specifiedPath + n;
-    return out;
+    return out.empty() ? std::string("/") : out;
 }
