@@ -8,11 +8,20 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "KrvCgiEnv.h"
 #include "KrvFsText.h"
+#include "KrvMessage.h"
 #include "KrvTrace.h"
-#include "KrvUserName.h"
 
 namespace {
+
+// The user name of the job information without its trailing blanks.
+std::string requestingUserName() {
+    KRVString jobName, userName, jobNumber;
+    getJobInfo(jobName, userName, jobNumber);
+    normalizeUserName(userName);
+    return krvfs::bytesOf(userName);
+}
 
 // Permission bits of one authority code for owner; shifted for group and others.
 unsigned ownerBits(unsigned code) {
@@ -72,7 +81,7 @@ int KrvPlatFileImpl::openFile(int access, int& rc, int create, int makeDirs, uns
                 return 0;
             }
             gid = gr->gr_gid;
-            ownerName = krvRequestingUserName();
+            ownerName = requestingUserName();
         }
         errno = 0;
         const struct passwd* pw = getpwnam(ownerName.c_str());

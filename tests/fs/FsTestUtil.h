@@ -1,0 +1,72 @@
+// Helpers shared by the file and directory tests: byte views of KRVString, directory
+// contents, file status and re-running this test binary under nss_wrapper.
+#pragma once
+
+#include <algorithm>
+#include <cstdlib>
+#include <dirent.h>
+#include <map>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include "KRVString.h"
+#include "support/TestSupport.h"
+
+namespace fstest {
+
+inline std::string bytes(const KRVString& s) {
+    const char* p = s;
+    return std::string(p, s.length());
+}
+
+inline KRVString text(const std::string& s) {
+    return KRVString(s.data(), static_cast<unsigned>(s.size()));
+}
+
+// Sorted entry names of dir, without "." and "..".
+inline std::vector<std::string> entries(const std::string& dir) {
+    std::vector<std::string> out;
+    if (DIR* d = opendir(dir.c_str())) {
+        while (dirent* e = readdir(d)) {
+            const std::string n = e->d_name;
+            if (n != "." && n != "..")
+                out.push_back(n);
+        }
+        closedir(d);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+inline struct stat statOf(const std::string& path) {
+    struct stat st {};
+    ::stat(path.c_str(), &st);
+    return st;
+}
+
+// Runs one test of this binary (a child scenario guarded by ZRDK_FS_CHILD_DIR) with
+// the users and groups of db visible through nss_wrapper.
+inline zrdktest::ProcessResult runChildScenario(const zrdktest::NssDb& db,
+                                                const std::string& testName, const std::string& dir,
+                                                const std::string& remoteUser) {
+    std::map<std::string, std::string> env = db.env();
+    env["ZRDK_FS_CHILD_DIR"] = dir;
+    env["REMOTE_USER"] = remoteUser;
+    for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
+        if (const char* v = std::getenv(name))
+            env[name] = v;
+    char self[4096];
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    const std::string exe = n > 0 ? std::string(self, static_cast<size_t>(n)) : std::string();
+    return zrdktest::runProcess({exe, "--gtest_filter=" + testName}, env);
+}
+
+// The directory handed to a child scenario; empty when running as a normal test.
+inline std::string childDir() {
+    const char* d = std::getenv("ZRDK_FS_CHILD_DIR");
+    return d ? d : "";
+}
+
+} // namespace fstest

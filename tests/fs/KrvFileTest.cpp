@@ -1,0 +1,258 @@
+// File front and factory: UCS-2 byte-order mark and byte order on disk, sizes and
+// positions after the mark, conversion results, name handling, discard on release.
+#include <cerrno>
+#include <cstdlib>
+#include <gtest/gtest.h>
+
+#include "Converter.h"
+#include "FsTestUtil.h"
+#include "KRVFactory.h"
+#include "KrvConversionException.h"
+#include "KrvFile.h"
+#include "KrvUcs2File.h"
+
+using fstest::bytes;
+using fstest::entries;
+using fstest::text;
+using zrdktest::readFile;
+using zrdktest::TempDir;
+using zrdktest::writeFile;
+
+namespace {
+
+// UCS-2 in host order (this host is little-endian), as text lies in memory.
+std::string hostUcs2(const std::string& ascii) {
+    std::string out;
+    for (char c : ascii) {
+        out += c;
+        out += '\0';
+    }
+    return out;
+}
+
+// Owns a file made by the factory and releases it through the factory.
+struct FileHandle {
+    explicit FileHandle(KrvFile* f) : file(f) {}
+    ~FileHandle() { KRVFactory::deleteKrvFile(file); }
+    KrvFile* operator->() const { return file; }
+    KrvFile* file;
+};
+
+struct ConverterHandle {
+    ConverterHandle(const char* to, const char* from) : c(KRVFactory::createConverter(to, from)) {}
+    ~ConverterHandle() { KRVFactory::deleteConverter(c); }
+    Converter* c;
+};
+
+int openRW(KrvFile* f, int& rc) {
+    return f->openFile(READWRITE, rc, YES, YES, RWXACCESS, RXACCESS, RXACCESS, KRVString(),
+                       NO_OWNER);
+}
+int openRO(KrvFile* f, int& rc) {
+    return f->openFile(READONLY, rc, NO, NO, NOACCESS, NOACCESS, NOACCESS, KRVString(), NO_OWNER);
+}
+
+class FileTest : public ::testing::Test {
+protected:
+    std::string path(const std::string& rel) const { return dir / rel; }
+    TempDir dir;
+};
+
+} // namespace
+
+TEST_F(FileTest, Ucs2RoundTripWritesMarkAndBigEndianText) {
+    FileHandle f(KRVFactory::createApplPrefFile(text(path("users/u1/app.pref")), nullptr));
+    int rc = -1, n = -1;
+    ASSERT_EQ(openRW(f.file, rc), 1) << rc;
+    KRVString content("junk");
+    ASSERT_EQ(f->readAllFile(content, n, rc), 1);
+    EXPECT_EQ(content.length(), 0u);
+    EXPECT_EQ(n, 0);
+
+    KRVString a = text(hostUcs2("A"));
+    ASSERT_EQ(f->writeFile(a, n, rc), 1);
+    EXPECT_EQ(bytes(a), std::string("\0A", 2)); // swapped in place
+    KRVString raw;
+    ASSERT_EQ(f->returnTempFileContents(raw, n, rc), 1);
+    EXPECT_EQ(bytes(raw), std::string("\xFE\xFF\0A", 4));
+    ASSERT_EQ(f->closeFile(rc), 1);
+    EXPECT_EQ(readFile(path("users/u1/app.pref")), std::string("\xFE\xFF\0A", 4));
+
+    ASSERT_EQ(openRO(f.file, rc), 1);
+    ASSERT_EQ(f->readAllFile(content, n, rc), 1);
+    EXPECT_EQ(bytes(content), hostUcs2("A"));
+    EXPECT_EQ(f->closeFile(rc), 1);
+}
+
+TEST_F(FileTest, Ucs2WithConvertersRoundTripsLocaleText) {
+    ConverterHandle toFile("unicode", "ISO8859-1"), fromFile("ISO8859-1", "unicode");
+    FileHandle f(KRVFactory::createUcs2File(text(path("conv.pref")), nullptr));
+    f->setConverters(fromFile.c, toFile.c);
+    int rc = 0, n = 0;
+    ASSERT_EQ(openRW(f.file, rc), 1);
+    KRVString line("key=H\xE9");
+    ASSERT_EQ(f->writeFile(line, n, rc), 1);
+    ASSERT_EQ(f->closeFile(rc), 1);
+    EXPECT_EQ(readFile(path("conv.pref")), zrdktest::ucs2be("key=H\xC3\xA9"));
+
+    ASSERT_EQ(openRO(f.file, rc), 1);
+    KRVString back;
+    ASSERT_EQ(f->readAllFile(back, n, rc), 1);
+    EXPECT_EQ(bytes(back), "key=H\xE9");
+    // Positions count from after the mark, in bytes of the file's content.
+    ASSERT_EQ(f->setPosition(8, rc), 1);
+    ASSERT_EQ(f->readFile(back, 4, n, rc), 1);
+    EXPECT_EQ(bytes(back), "H\xE9");
+    f->closeFile(rc);
+}
+
+TEST_F(FileTest, Ucs2ReadWriteKeepsOldContentReadableAndClearRewritesMark) {
+    ASSERT_TRUE(zrdktest::writeUcs2File(path("p"), "old"));
+    FileHandle f(KRVFactory::createUcs2File(text(path("p")), nullptr));
+    int rc = 0, n = 0;
+    ASSERT_EQ(openRW(f.file, rc), 1);
+    KRVString old;
+    ASSERT_EQ(f->readAllFile(old, n, rc), 1);
+    EXPECT_EQ(bytes(old), hostUcs2("old"));
+    KRVString t = text(hostUcs2("dropped"));
+    ASSERT_EQ(f->writeFile(t, n, rc), 1);
+    ASSERT_EQ(f->clearFile(rc), 1);
+    t = text(hostUcs2("new"));
+    ASSERT_EQ(f->writeFile(t, n, rc), 1);
+    ASSERT_EQ(f->closeFile(rc), 1);
+    EXPECT_EQ(readFile(path("p")), zrdktest::ucs2be("new"));
+}
+
+TEST_F(FileTest, Ucs2SizeExcludesTheMark) {
+    struct Row {
+        int fileBytes, size;
+    } rows[] = {{10, 8}, {2, 0}, {1, 1}}; // a 1-byte file cannot hold the mark
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fileBytes);
+        ASSERT_TRUE(writeFile(path("s"), std::string(static_cast<size_t>(row.fileBytes), 'x')));
+        FileHandle f(KRVFactory::createUcs2File(text(path("s")), nullptr));
+        int size = -1, rc = -1;
+        ASSERT_EQ(f->getFileSize(size, rc), 1);
+        EXPECT_EQ(size, row.size);
+    }
+}
+
+TEST_F(FileTest, TrailingSeparatorIsDropped) {
+    struct Row {
+        std::string given, used;
+    } rows[] = {
+        {path("d/"), path("d")},
+        {path("d\\"), path("d")},
+        {"/", "/"},                // the root keeps its only character
+        {path("d//"), path("d/")}, // only one character goes
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.given);
+        FileHandle f(KRVFactory::createSimpleFile(text(row.given), nullptr));
+        EXPECT_EQ(bytes(f->getFileName()), row.used);
+    }
+    ASSERT_EQ(mkdir(path("d").c_str(), 0755), 0);
+    FileHandle d(KRVFactory::createSimpleFile(text(path("d/")), nullptr));
+    int rc = 0;
+    EXPECT_EQ(d->isDirectory(rc), 1);
+}
+
+TEST_F(FileTest, InstallationPathsFollowKrovaneRoot) {
+    ASSERT_TRUE(writeFile(path("traceOn"), ""));
+    ASSERT_EQ(setenv("KROVANE_ROOT", dir.path().c_str(), 1), 0);
+    FileHandle f(KRVFactory::createSimpleFile(KRVString("/usr/krovane/traceOn"), nullptr));
+    unsetenv("KROVANE_ROOT");
+    int rc = -1;
+    EXPECT_EQ(f->fileExist(rc), 1);
+    EXPECT_EQ(bytes(f->getFileName()), path("traceOn"));
+}
+
+TEST_F(FileTest, ReleaseWithoutCommitDiscardsWrites) {
+    ASSERT_TRUE(zrdktest::writeUcs2File(path("p"), "old"));
+    {
+        FileHandle f(KRVFactory::createApplPrefFile(text(path("p")), nullptr));
+        int rc = 0, n = 0;
+        ASSERT_EQ(openRW(f.file, rc), 1);
+        KRVString t = text(hostUcs2("new"));
+        ASSERT_EQ(f->writeFile(t, n, rc), 1);
+    }
+    EXPECT_EQ(readFile(path("p")), zrdktest::ucs2be("old"));
+    EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"p"});
+}
+
+TEST_F(FileTest, SimpleFileReadsBytesAndMissingFileReadsEmpty) {
+    ASSERT_TRUE(writeFile(path("plain"), "abc\ndef"));
+    FileHandle f(KRVFactory::createSimpleFile(text(path("plain")), nullptr));
+    int rc = 0, n = 0;
+    ASSERT_EQ(openRO(f.file, rc), 1);
+    KRVString t;
+    ASSERT_EQ(f->readAllFile(t, n, rc), 1);
+    EXPECT_EQ(bytes(t), "abc\ndef");
+    EXPECT_EQ(n, 7);
+    f->closeFile(rc);
+
+    FileHandle m(KRVFactory::createTermPrefFile(text(path("none")), nullptr));
+    t = KRVString("junk");
+    EXPECT_EQ(m->readAllFile(t, n, rc), 1);
+    EXPECT_EQ(t.length(), 0u);
+}
+
+TEST_F(FileTest, OtherAccessModesFailForUcs2) {
+    FileHandle f(KRVFactory::createUcs2File(text(path("x")), nullptr));
+    int rc = 0;
+    EXPECT_EQ(
+        f->openFile(NOACCESS, rc, YES, NO, RWACCESS, NOACCESS, NOACCESS, KRVString(), NO_OWNER), 0);
+    EXPECT_TRUE(entries(dir.path()).empty());
+}
+
+TEST_F(FileTest, LossyReadConversionThrowsNamingTheFile) {
+    // U+3042 has no ISO 8859-1 form: converted with a substitution.
+    ASSERT_TRUE(writeFile(path("jp"), std::string("\xFE\xFF\x30\x42", 4)));
+    ConverterHandle fromFile("ISO8859-1", "unicode");
+    FileHandle f(KRVFactory::createUcs2File(text(path("jp")), nullptr));
+    f->setConverters(fromFile.c, nullptr);
+    int rc = 0, n = 0;
+    ASSERT_EQ(openRO(f.file, rc), 1);
+    KRVString t;
+    try {
+        f->readAllFile(t, n, rc);
+        ADD_FAILURE() << "no KrvConversionException";
+    } catch (const KrvConversionException& e) {
+        EXPECT_EQ(bytes(e.getConvFile()), path("jp"));
+    }
+}
+
+TEST_F(FileTest, FailedConversionsReturnFalse) {
+    // An odd number of content bytes leaves input over: the read fails.
+    ASSERT_TRUE(writeFile(path("odd"), std::string("\xFE\xFF\0A\0", 5)));
+    ConverterHandle fromFile("ISO8859-1", "unicode");
+    FileHandle r(KRVFactory::createUcs2File(text(path("odd")), nullptr));
+    r->setConverters(fromFile.c, nullptr);
+    int rc = 0, n = 0;
+    ASSERT_EQ(openRO(r.file, rc), 1);
+    KRVString t;
+    EXPECT_EQ(r->readAllFile(t, n, rc), 0);
+    EXPECT_NE(rc, 0);
+
+    // An incomplete EUC-JP character cannot be written: nothing reaches the file.
+    ConverterHandle toFile("unicode", "PXA-932");
+    FileHandle w(KRVFactory::createUcs2File(text(path("w")), nullptr));
+    w->setConverters(nullptr, toFile.c);
+    ASSERT_EQ(openRW(w.file, rc), 1);
+    KRVString bad("ok\xA4");
+    EXPECT_EQ(w->writeFile(bad, n, rc), 0);
+    KRVString raw;
+    ASSERT_EQ(w->returnTempFileContents(raw, n, rc), 1);
+    EXPECT_EQ(bytes(raw), "\xFE\xFF");
+}
+
+TEST(FileSwap, SwapBytesExchangesWholePairsOnly) {
+    struct Row {
+        std::string in, out;
+    } rows[] = {{"", ""}, {"a", "a"}, {"ab", "ba"}, {"abc", "bac"}, {"abcd", "badc"}};
+    for (const Row& row : rows) {
+        KRVString t = text(row.in);
+        KrvUcs2File::swapBytes(t);
+        EXPECT_EQ(bytes(t), row.out) << row.in;
+    }
+}
