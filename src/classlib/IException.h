@@ -8,7 +8,11 @@
 #ifndef ZRDK_CLASSLIB_IEXCEPTION_H
 #define ZRDK_CLASSLIB_IEXCEPTION_H
 
+#include "IMessageText.h"
+
 #include <exception>
+#include <string>
+#include <vector>
 
 class IException;
 
@@ -44,17 +48,16 @@ public:
 
     enum { maxLocations = 5 };
 
-    IException(const char* errorText, unsigned long errorId = 0,
-               Severity severity = unrecoverable);
-    IException(const IException& other);
-    IException& operator=(const IException& other);
+    IException(const char* errorText, unsigned long errorId = 0, Severity severity = unrecoverable);
+    IException(const IException& other) = default;
+    IException& operator=(const IException& other) = default;
     ~IException() override;
 
     // Texts, most recent first.
     IException& setText(const char* errorText);    // pushes a new text (null: ignored)
     IException& appendText(const char* errorText); // appends to the most recent (null: ignored)
     const char* text(unsigned long indexFromTop = 0) const; // null past the count
-    unsigned long textCount() const { return numTexts; }
+    unsigned long textCount() const { return texts.size(); }
 
     IException& setErrorId(unsigned long errorId);
     unsigned long errorId() const { return msgId; }
@@ -101,22 +104,22 @@ public:
     static TraceFn* traceFunction();
 
 private:
-    void copyFrom(const IException& other);
-    void clear();
-
     Severity severityValue;
     unsigned long msgId;
     ErrorCodeGroup group;
     IExceptionLocation locations[maxLocations];
     unsigned long numLocations;
-    char** texts; // heap copies, index 0 = most recent
-    unsigned long numTexts;
+    std::vector<std::string> texts; // oldest first; text(0) is texts.back()
 };
+
+// The report of the default sink written straight to standard error with the
+// alternative texts (used when the line buffer cannot be allocated).
+void IExceptionLogToStderr(const IException& exception);
 
 // The default sink: standard error.
 class IExceptTraceFn : public IException::TraceFn {};
 
-#define IZRDK_DECLARE_EXCEPTION(Child, Parent)                                                    \
+#define IZRDK_DECLARE_EXCEPTION(Child, Parent)                                                     \
     class Child : public Parent {                                                                  \
     public:                                                                                        \
         Child(const char* errorText, unsigned long errorId = 0,                                    \
@@ -152,17 +155,15 @@ template <class E>
                                      const IExceptionLocation& location,
                                      IException::Severity severity = IException::recoverable);
 
-// Builds, locates and logs the exception (shared by IThrowLibraryError).
+// Locates and logs the exception (shared by IThrowLibraryError).
 void IPrepareLibraryError(IException& exception, const IExceptionLocation& location);
-// The text of a class-library message (fallback text when unavailable).
-const char* ILibraryMessageText(unsigned long messageNumber, char* buffer, unsigned size);
 
 template <class E>
 [[noreturn]] void IThrowLibraryError(unsigned long messageNumber,
                                      const IExceptionLocation& location,
                                      IException::Severity severity) {
-    char text[512];
-    E exception(ILibraryMessageText(messageNumber, text, sizeof text), messageNumber, severity);
+    IMessageText text(messageNumber, IMessageText::messageFile());
+    E exception(text.text(), messageNumber, severity);
     IPrepareLibraryError(exception, location);
     throw exception;
 }

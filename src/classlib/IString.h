@@ -85,8 +85,8 @@ public:
     // Two or three ranges concatenated; a null pointer stands for that many
     // pad bytes.
     IString(const void* p1, unsigned l1, const void* p2, unsigned l2, char pad = ' ');
-    IString(const void* p1, unsigned l1, const void* p2, unsigned l2, const void* p3,
-            unsigned l3, char pad = ' ');
+    IString(const void* p1, unsigned l1, const void* p2, unsigned l2, const void* p3, unsigned l3,
+            char pad = ' ');
     ~IString();
 
     IString& operator=(const IString& other);
