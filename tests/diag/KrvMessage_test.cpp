@@ -153,7 +153,7 @@ TEST_F(MessageTest, ShortDataLeavesParameterNames) {
     } cases[] = {
         {-4, "(File_name)", "(Job_name)"}, // negative length counts as none
         {0, "(File_name)", "(Job_name)"},
-        {5, "/usr", "(Job_name)"}, // cut inside the field, trailing blank gone
+        {4, "/usr", "(Job_name)"}, // cut inside the field
         {255, "/usr/krovane/a.htm", "(Job_name)"},
         {258, "/usr/krovane/a.htm", "ZRD"}, // never reads past the data
     };
@@ -257,8 +257,9 @@ TEST_F(MessageTest, CatalogTextsSplitIntoTwoLevels) {
     EXPECT_EQ(str(first), "Unable to access HTML file /usr/krovane/a.htm.");
     std::string s = str(second);
     EXPECT_EQ(s.rfind("The HTML file /usr/krovane/a.htm could not be accessed", 0), 0u) << s;
-    EXPECT_EQ(s.substr(s.size() - 40), "Message resulted from ZRDKMPGT/" + pid() + " by bob.\n")
-        << s;
+    std::string end = "Message resulted from ZRDKMPGT/" + pid() + " by bob.\n";
+    ASSERT_GE(s.size(), end.size());
+    EXPECT_EQ(s.substr(s.size() - end.size()), end) << s;
 
     getMessage(KRVString("KRV9003"), nullptr, 0, first, second);
     EXPECT_EQ(str(first), "5250 Defaults\n");

@@ -6,5 +6,6 @@ if(TARGET test_diag)
   add_test(NAME diag.SyslogOutput COMMAND test_diag --gtest_filter=MessageSyslog.*)
   set_tests_properties(diag.SyslogOutput PROPERTIES
     RESOURCE_LOCK syslog
+    SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]"
     ENVIRONMENT "ZRDK_SYSLOG_TEST=1;ZRDK_TEST_TMP=${CMAKE_CURRENT_BINARY_DIR}/tmp")
 endif()
