@@ -81,15 +81,15 @@ TEST_F(BufferTest, ReadClipsToInput) {
 }
 
 TEST_F(BufferTest, CopySkipReplaceBuildOutput) {
-    b.copy(3);                 // 01
-    b.skip(4, 6);              // 2, drop 345
-    b.replace(7, 8, "ab", -1); // 6, drop 7, write ab
+    b.copy(3);                 // "01"
+    b.skip(4, 6);              // "2", drops "34"
+    b.replace(7, 8, "ab", -1); // "5", drops "6", writes "ab"
     b.write(KRVString("X"));
-    b.copy(100); // rest, clipped
-    EXPECT_EQ(outputOf(b), "0126abX89");
+    b.copy(100); // the rest, clipped
+    EXPECT_EQ(outputOf(b), "0125abX789");
     EXPECT_EQ(b.getInPos(), 11);
     b.copy(200); // past the input: nothing
-    EXPECT_EQ(outputOf(b), "0126abX89");
+    EXPECT_EQ(outputOf(b), "0125abX789");
 }
 
 TEST_F(BufferTest, InputPositionNeverMovesBack) {
