@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <clocale>
 #include <memory>
 #include <string>
 #include <vector>
@@ -197,4 +198,24 @@ TEST(KrvStringSetTest, CursorGivesOwnedCopiesAndStopsAtTheEnd) {
     EXPECT_EQ(w.writableSet(), &set);
     KrvStringSet::Cursor r(set, 0);
     EXPECT_EQ(r.writableSet(), nullptr);
+}
+
+// Under a double-byte locale with internationalisation on, the sort keys are
+// upper-cased character by character: double-byte texts keep their bytes
+// and sort after the single-byte letters.
+TEST(KrvStringSetTest, SortKeepsDoubleByteTextsIntact) {
+    std::string saved = std::setlocale(LC_ALL, nullptr);
+    if (std::setlocale(LC_ALL, "ja_JP.EUC-JP") == nullptr)
+        GTEST_SKIP() << "ja_JP.EUC-JP not generated (scripts/setup.sh)";
+    bool wasOn = IString::isInternationalized();
+    IString::enableInternationalization(true);
+    KrvStringSet set(2);
+    set.addString("\xA4\xA2x", nullptr, -1); // hiragana a, then x
+    set.addString("b", nullptr, -1);
+    set.addString("A", nullptr, -1);
+    set.sort();
+    std::vector<std::string> got = textsOf(set);
+    IString::enableInternationalization(wasOn);
+    std::setlocale(LC_ALL, saved.c_str());
+    EXPECT_EQ(got, (std::vector<std::string>{"A", "b", "\xA4\xA2x"}));
 }
