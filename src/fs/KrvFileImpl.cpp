@@ -237,7 +237,8 @@ int KrvFileImpl::writeFile(KRVString& text, int& bytesWritten, int& rc) {
 int KrvFileImpl::clearFile(int& rc) {
     KRV_TRACE(0x1A08);
     rc = 0;
-    if (ftruncate(writeFd, 0) != 0) {
+    // Without the seek the next write would land at the old offset behind a hole of NULs.
+    if (ftruncate(writeFd, 0) != 0 || lseek(writeFd, 0, SEEK_SET) == static_cast<off_t>(-1)) {
         rc = errno;
         return 0;
     }

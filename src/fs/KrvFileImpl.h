@@ -41,7 +41,7 @@ public:
     virtual int setPosition(int position, int& rc);
     // Appends all bytes of text to the new file; bytesWritten receives their number.
     virtual int writeFile(KRVString& text, int& bytesWritten, int& rc);
-    // Empties the new file.
+    // Empties the new file; the next write starts at its beginning.
     virtual int clearFile(int& rc);
     // The raw bytes written to the new file so far (empty when not open for writing);
     // leaves the write position after the data read.
