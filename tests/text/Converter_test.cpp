@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <ostream>
 #include <string>
 
 #include "IString.h"
@@ -26,6 +27,7 @@ std::string bytes(const KRVString& s) {
 }
 
 struct CaseRow {
+    const char* name;
     const char* to;
     const char* from;
     std::string in;
@@ -34,35 +36,41 @@ struct CaseRow {
     int rc;
 };
 
+// Keeps test names readable.
+void PrintTo(const CaseRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class ConverterCases : public ::testing::TestWithParam<CaseRow> {};
 
 const CaseRow kCases[] = {
-    {"unicode", "ISO8859-1", "A\xE9", ucs2(u"A\u00E9"), 0, 0},
-    {"ISO8859-1", "unicode", ucs2(u"A\u00E9"), "A\xE9", 0, 0},
-    {"PXA-932", "unicode", ucs2(u"a\u65E5\u672C"), "a\xC6\xFC\xCB\xDC", 0, 0},
-    {"unicode", "PXA-932", "a\xC6\xFC\xCB\xDC", ucs2(u"a\u65E5\u672C"), 0, 0},
-    {"PXA-eucKR", "unicode", ucs2(u"\uD55C"), "\xC7\xD1", 0, 0},
-    {"unicode", "PXA-eucKR", "\xC7\xD1", ucs2(u"\uD55C"), 0, 0},
-    {"GBK", "unicode", ucs2(u"\u4E2D"), "\xD6\xD0", 0, 0},
-    {"unicode", "big5", "\xA4\xA4", ucs2(u"\u4E2D"), 0, 0},
-    {"ISO8859-7", "unicode", ucs2(u"\u03A9"), "\xD9", 0, 0},
-    {"ISO8859-5", "ISO8859-2", "abc", "abc", 0, 0},
+    {"Latin1ToUcs2", "unicode", "ISO8859-1", "A\xE9", ucs2(u"A\u00E9"), 0, 0},
+    {"Ucs2ToLatin1", "ISO8859-1", "unicode", ucs2(u"A\u00E9"), "A\xE9", 0, 0},
+    {"Ucs2ToJapanese", "PXA-932", "unicode", ucs2(u"a\u65E5\u672C"), "a\xC6\xFC\xCB\xDC", 0, 0},
+    {"JapaneseToUcs2", "unicode", "PXA-932", "a\xC6\xFC\xCB\xDC", ucs2(u"a\u65E5\u672C"), 0, 0},
+    {"Ucs2ToKorean", "PXA-eucKR", "unicode", ucs2(u"\uD55C"), "\xC7\xD1", 0, 0},
+    {"KoreanToUcs2", "unicode", "PXA-eucKR", "\xC7\xD1", ucs2(u"\uD55C"), 0, 0},
+    {"Ucs2ToGbk", "GBK", "unicode", ucs2(u"\u4E2D"), "\xD6\xD0", 0, 0},
+    {"Big5ToUcs2", "unicode", "big5", "\xA4\xA4", ucs2(u"\u4E2D"), 0, 0},
+    {"Ucs2ToGreek", "ISO8859-7", "unicode", ucs2(u"\u03A9"), "\xD9", 0, 0},
+    {"Latin2ToCyrillic", "ISO8859-5", "ISO8859-2", "abc", "abc", 0, 0},
     // the default code set of an unknown locale
-    {"unicode", "88591", "\xFF", ucs2(u"\u00FF"), 0, 0},
-    {"ISO8859-1", "unicode", "", "", 0, 0},
+    {"DefaultCodeSetToUcs2", "unicode", "88591", "\xFF", ucs2(u"\u00FF"), 0, 0},
+    {"EmptyText", "ISO8859-1", "unicode", "", "", 0, 0},
     // a character the target lacks: substituted, delivered, -2
-    {"ISO8859-1", "unicode", ucs2(u"\u00E9\u20AC!"), "\xE9?!", -2, -1},
-    {"PXA-932", "unicode", ucs2(u"A\u20ACB"), "A?B", -2, -1},
+    {"LossyToLatin1", "ISO8859-1", "unicode", ucs2(u"\u00E9\u20AC!"), "\xE9?!", -2, -1},
+    {"LossyToJapanese", "PXA-932", "unicode", ucs2(u"A\u20ACB"), "A?B", -2, -1},
     // iconv names pass through; a non-BMP character becomes "?" in UCS-2
-    {"unicode", "UTF-8", "x\xF0\x9F\x98\x80", ucs2(u"x?"), -2, -1},
+    {"LossyNonBmpToUcs2", "unicode", "UTF-8", "x\xF0\x9F\x98\x80", ucs2(u"x?"), -2, -1},
     // malformed and truncated input are failures, not substitutions
-    {"unicode", "PXA-932", "a\xFF\xFF", "", -1, EILSEQ},
-    {"unicode", "PXA-932", "a\xC6", "", -1, EINVAL},
+    {"MalformedJapanese", "unicode", "PXA-932", "a\xFF\xFF", "", -1, EILSEQ},
+    {"TruncatedJapanese", "unicode", "PXA-932", "a\xC6", "", -1, EINVAL},
     // more than three output bytes per input byte does not fit
-    {"UCS-4", "ISO8859-1", "ab", "", -1, E2BIG},
+    {"OutputOverThreeTimesInput", "UCS-4", "ISO8859-1", "ab", "", -1, E2BIG},
 };
 
-INSTANTIATE_TEST_SUITE_P(Table, ConverterCases, ::testing::ValuesIn(kCases));
+INSTANTIATE_TEST_SUITE_P(Table, ConverterCases, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_P(ConverterCases, KRVStringForm) {
     const CaseRow& c = GetParam();
