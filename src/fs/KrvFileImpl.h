@@ -64,7 +64,8 @@ public:
 protected:
     // The file name as bytes for system calls; false with rc EINVAL when it holds a NUL.
     bool systemName(std::string& out, int& rc) const;
-    // Creates the new file exclusively under a name unique to this open; records it.
+    // Creates the new file exclusively (O_EXCL) as <fileName><seconds>.<pid>.<counter>,
+    // unique to this open, and records it for removal at exit.
     // Returns the descriptor or -1 with rc = errno.
     int createNewFile(unsigned mode, int& rc);
 
