@@ -27,7 +27,7 @@ public:
     // afterwards. Call this first, then processMessageText.
     static KRVString escapeMessageText(const KRVString& value);
 
-    // Appending forms for building pages without temporaries: append the
+    // Appending forms: append the
     // escaped bytes (n bytes from p; a null p appends nothing).
     static void appendText(KRVString& out, const char* p, unsigned n);
     static void appendAttribute(KRVString& out, const char* p, unsigned n,

@@ -279,7 +279,7 @@ TEST_F(StreamTest, RendersAPageInOnePass) {
 
 TEST_F(StreamTest, RepeatBlockTokensInBlockPositions) {
     start("<UL><LI><!--\"KRV_SUB_ZZZ\"--></LI>!</UL>");
-    int from = 5;                                 // "<LI>"
+    int from = 5;                                      // "<LI>"
     int to = static_cast<int>(text.indexOf("!</UL>")); // block ends before "!"
     for (const char* entry : {"a&b", "c"}) {
         b.repInit(from, to);
