@@ -61,6 +61,7 @@ struct _psaAnchor {
     _psaSpinLock nestingLock;
     _psaSpinLock codePageLock;
     psaHandle* current = nullptr;
+    psaHandle* handles = nullptr; // every handle made; they live until the process ends
     _psaNesting* nesting = nullptr;
     char codeSets[PSA_CODESET_SLOTS][PSA_CODESET_NAME_MAX + 1] = {};
     iconv_t converters[PSA_CODESET_SLOTS][PSA_CODESET_SLOTS];
@@ -94,6 +95,7 @@ struct psaHandle {
     _psaLogFile binaryLog;                         // own file
     char binaryPrefix[PSA_FILE_NAME_MAX + 1] = {}; // unique files: directory + prefix
     int formatOptions = 0;
+    psaHandle* next = nullptr; // chain of the anchor's handles
 };
 
 // Anchor of the process, created on first need; null when memory is exhausted.

@@ -253,6 +253,8 @@ int psaLogInitialize(psaHandle** handle, const psaMsgDef* definitions, int count
             catclose(cat);
         }
     }
+    h->next = a->handles;
+    a->handles = h;
     a->current = h;
     a->extendedSyslog = 0;
     *handle = h;
