@@ -1,6 +1,12 @@
 // Converter tests against the real glibc iconv: both directions for the
 // product's code sets, substitutions (-2), failures (-1) and failed opens.
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -11,9 +17,14 @@
 #include "IString.h"
 #include "KRVLang.h"
 #include "KRVString.h"
+#include "KrvCgiEnv.h"
 #include "KrvConversionException.h"
+#include "KrvMessage.h"
+#include "KrvMsgTable.h"
 #include "KrvPlat_Converter.h"
 #include "KrvTrace.h"
+#include "psa.h"
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -204,6 +215,81 @@ TEST_F(FailureCapture, SubstitutionIsNotLogged) {
     int rc = 0;
     EXPECT_EQ(conv.Convert(in, out, rc), -2);
     EXPECT_EQ(zrdk_pFFDCInfo->errorCode, 0u);
+}
+
+// Runs in a child with its own mount namespace and an empty /dev, so the socket
+// bound at /dev/log receives this process's syslog datagrams and nobody else's.
+// Returns "" on success, else what went wrong.
+std::string failedOpenLogsInChild(const std::string& emptyDir) {
+    if (unshare(CLONE_NEWNS) != 0)
+        return "unshare";
+    if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        return "private";
+    if (mount("none", "/dev", "tmpfs", 0, nullptr) != 0)
+        return "tmpfs";
+    int fd = socket(AF_UNIX, SOCK_DGRAM | SOCK_NONBLOCK, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::strcpy(addr.sun_path, "/dev/log");
+    if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0)
+        return "bind";
+
+    setenv("NLSPATH", (emptyDir + "/%N").c_str(), 1); // default texts only
+    setenv("REMOTE_USER", "bob", 1);
+    krvProcessName = KRVString("ZRDKMPGT");
+    psaLogInitialize(&pMessageTable, krvMessageTable, KRV_MESSAGE_COUNT, &krvLogConfig, nullptr,
+                     krvSeverityTable, KRV_SEVERITY_COUNT);
+    if (!pMessageTable)
+        return "psa";
+    KrvPlat_Converter conv("NO-SUCH-CODESET", "unicode");
+
+    std::string all;
+    char buf[4096];
+    ssize_t n;
+    int count = 0;
+    while ((n = recv(fd, buf, sizeof buf, 0)) > 0) {
+        all.append(buf, static_cast<size_t>(n)).append("\n");
+        ++count;
+    }
+    const std::string job =
+        "Message resulted from ZRDKMPGT/" + std::to_string(getpid()) + " by bob.";
+    if (count != 2)
+        return "datagrams: " + all;
+    if (all.find("<11>") != 0)
+        return "priority: " + all; // user facility, error level
+    if (all.find("Message identifier CPE" + std::to_string(EINVAL) + " was not found") ==
+        std::string::npos)
+        return "CPE: " + all;
+    if (all.find("{1,12} Unable to convert program data from one Coded Character Set ID to "
+                 "another.") == std::string::npos ||
+        all.rfind(job) == std::string::npos)
+        return "KRV7012: " + all;
+    return "";
+}
+
+TEST(ConverterLog, FailedOpenLogsTheErrorNumberAndKrv7012) {
+    zrdktest::TempDir dir;
+    int pipeFd[2];
+    ASSERT_EQ(pipe(pipeFd), 0);
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        close(pipeFd[0]);
+        std::string result = failedOpenLogsInChild(dir.path());
+        ssize_t w = write(pipeFd[1], result.data(), result.size());
+        _exit(w == static_cast<ssize_t>(result.size()) ? 0 : 1);
+    }
+    close(pipeFd[1]);
+    std::string result;
+    char buf[4096];
+    ssize_t n;
+    while ((n = read(pipeFd[0], buf, sizeof buf)) > 0)
+        result.append(buf, static_cast<size_t>(n));
+    close(pipeFd[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(result, "");
 }
 
 TEST(Converter, EveryCodeSetOfTheLanguageTableConvertsBothWays) {
