@@ -170,6 +170,9 @@ TEST_F(PsaUserLog, KeptOpenLogFollowsRotationAndControl) {
     EXPECT_EQ(psaLogControl(h, PSA_CTL_USERLOG, &next, 0), PSA_OK);
     EXPECT_EQ(psaLogInfo(h, 0, nullptr, "z"), 0);
     EXPECT_EQ(readFile(other), "z\n");
+    EXPECT_EQ(psaLogControl(h, PSA_CTL_REOPEN, nullptr, 0), PSA_OK);
+    EXPECT_EQ(psaLogInfo(h, 0, nullptr, "y"), 0);
+    EXPECT_EQ(readFile(other), "z\ny\n");
     EXPECT_EQ(readFile(file), std::string(399, 'c') + "\n");
 }
 
