@@ -35,7 +35,8 @@ CPOSTDataBase::CPOSTDataBase() : received(0), escapeConverter(nullptr), valueCon
 CPOSTDataBase::~CPOSTDataBase() {
     KRV_TRACE(0x2705);
     std::vector<KRVNoKeyElement*> entries;
-    KRVElementCursor cursor(*this);
+    // A plain link cursor: it does not look into elements that may be gone.
+    KRVLinkCursor cursor(*this);
     for (cursor.setToFirst(); cursor.isValid(); cursor.setToNext())
         entries.push_back(cursor.element());
     removeAll();
