@@ -1,0 +1,159 @@
+// The preference files of one client application for one request: reads the
+// control, system, group and user files into one list of Resource records, answers
+// value questions, changes system, group and user values and writes those files back.
+#pragma once
+
+#include "KRVElementList.h"
+#include "KRVString.h"
+
+class Converter;
+class KrvFile;
+class Resource;
+
+// Return codes of readResourceData and updateXServerFiles (the CRS codes).
+enum : int {
+    CRS_NO_ERROR = 0,
+    CRS_CONTROL_OPEN = 10,
+    CRS_CONTROL_READ = 11,
+    CRS_SYSTEM_OPEN = 20,
+    CRS_SYSTEM_READ = 21,
+    CRS_SYSTEM_WRITE = 22,
+    CRS_SYSTEM_CLOSE = 23,
+    CRS_USER_OPEN = 30,
+    CRS_USER_READ = 31,
+    CRS_USER_WRITE = 32,
+    CRS_USER_CLOSE = 33,
+    CRS_GROUP_OPEN = 60,
+    CRS_GROUP_READ = 61,
+    CRS_GROUP_WRITE = 62,
+    CRS_GROUP_CLOSE = 63,
+};
+
+// File format (after conversion into the request's code page): lines split at '\n';
+// trailing white space of a line (CR included) is dropped, the first ':' splits it
+// into the name (trimmed) and the value (leading white space dropped). Lines with no
+// ':' or an empty name are ignored. Written form: "name: value\n".
+//
+// Lifecycle: construct (no file touched) -> readResourceData (control file read and
+// closed, level files left open) -> lookups / set operations -> updateXServerFiles
+// (level files committed) or cleanupFiles / destruction (level files discarded, the
+// old files unchanged).
+class ResourceGroup {
+public:
+    // An empty level file name means the level does not apply. Converters are not
+    // owned and may be null (no conversion).
+    ResourceGroup(const KRVString& client, const KRVString& controlFile,
+                  const KRVString& xSystemFile, const KRVString& xGroupFile,
+                  const KRVString& xUserFile, const KRVString& userExec, Converter* nameConverter,
+                  Converter* readConverter, Converter* writeConverter);
+    // Discards uncommitted level files, then deletes the records.
+    ~ResourceGroup();
+    ResourceGroup(const ResourceGroup&) = delete;
+    ResourceGroup& operator=(const ResourceGroup&) = delete;
+
+    // Reads the control file, then the system, group and user files (those with a
+    // name), merging them into the list. A missing control file gives CRS_CONTROL_OPEN
+    // (rc ENOENT); a missing level file reads as empty and is created, with its missing
+    // directories, when the levels are written back. Open or read failures of a level
+    // discard all level files opened so far. rc: errno of the failing file operation.
+    // The list keeps what was read up to a failure. A lossy conversion of a file
+    // propagates KrvConversionException (files opened so far stay with this object).
+    // Calling it again first discards level files still open from an earlier call.
+    int readResourceData(int& rc);
+    // Writes every non-empty value of each open level, in list order, to a new file
+    // for that level, then commits system, group and user file in that order. A write
+    // or close failure returns at once (files not yet committed stay open, are
+    // discarded at destruction). Levels not read are untouched.
+    int updateXServerFiles(int& rc);
+    // Closes each open level file discarding what was written, and releases it.
+    void cleanupFiles();
+
+    const KRVString& getClient() const;
+    const KRVString& getControlFile() const;
+    const KRVString& getXSystemFile() const;
+    const KRVString& getXGroupFile() const;
+    const KRVString& getXUserFile() const;
+    const KRVString& getUserExec() const;
+
+    // The records (Resource*) in order: control file order, then names first met in
+    // the system, group and user files. The group keeps ownership of the records.
+    KRVElementList& getResources() const;
+
+    // The value of one level for the first record with that name; empty when none.
+    KRVString getControlResourceValue(const KRVString& name) const;
+    KRVString getSystemResourceValue(const KRVString& name) const;
+    KRVString getGroupResourceValue(const KRVString& name) const;
+    KRVString getUserResourceValue(const KRVString& name) const;
+    // The value in force: the first non-empty of user, group, system value, else the
+    // control value (maybe empty); empty when no record has the name.
+    KRVString getCurrentResourceValue(const KRVString& name) const;
+
+    // Sets the value of that level; a name not in the list is appended as a new record
+    // with an empty control value. Files change only at updateXServerFiles. Return 1.
+    int setSystemResourceValue(const KRVString& name, KRVString& value);
+    int setGroupResourceValue(const KRVString& name, KRVString& value);
+    int setUserResourceValue(const KRVString& name, KRVString& value);
+    // Removes (and deletes) the first record with that name; 1 when one was removed,
+    // else 0. Files change only at updateXServerFiles.
+    int deleteResource(const KRVString& name);
+
+    // Debug listing of every record and its values on standard output.
+    void printResources();
+
+private:
+    Resource* findResource(const KRVString& name) const;
+    Resource* findOrAppend(const KRVString& name);
+    // Opens a level file read-write (creating it and its directories) and reads it;
+    // 0 when the open failed, -1 when the read failed, 1 on success.
+    int openLevel(KrvFile*& file, const KRVString& fileName, unsigned groupAuth, unsigned otherAuth,
+                  const KRVString& owner, int ownerType, KRVString& text, int& rc);
+
+    KRVString client;
+    mutable KRVElementList resources;
+    KRVString controlFile;
+    KRVString xSystemFile;
+    KRVString xGroupFile;
+    KRVString xUserFile;
+    KRVString userExec;
+    KrvFile* systemFile;
+    KrvFile* groupFile;
+    KrvFile* userFile;
+    Converter* nameConverter;
+    Converter* readConverter;
+    Converter* writeConverter;
+    mutable KRVElementCursor cursor;
+};
+
+// Helpers of the preference file format, exposed for the page layer and the tests.
+namespace krvprefs {
+
+// Calls fn(name, value) for every resource line of text, in order.
+template <class Fn> void forEachResourceLine(const KRVString& text, Fn fn);
+
+// The owner name for a level file: the path component right after prefix (for
+// instance "/usr/krovane/krv/users/"), when path starts with prefix and a '/'
+// follows a non-empty component other than "." or ".."; otherwise empty (no owner).
+KRVString ownerFromPath(const KRVString& path, const char* prefix);
+
+// Splits one line; returns false when it is not a resource line.
+bool splitResourceLine(KRVString line, KRVString& name, KRVString& value);
+
+template <class Fn> void forEachResourceLine(const KRVString& text, Fn fn) {
+    const char* p = text;
+    unsigned len = text.length();
+    // Trailing white space of the whole text is not part of any line.
+    while (len > 0 && (p[len - 1] == ' ' || (p[len - 1] >= '\t' && p[len - 1] <= '\r')))
+        --len;
+    unsigned start = 0;
+    while (start < len) {
+        unsigned end = start;
+        while (end < len && p[end] != '\n')
+            ++end;
+        KRVString name, value;
+        if (splitResourceLine(KRVString(p + start, end - start), name, value))
+            fn(name, value);
+        start = end + 1;
+    }
+}
+
+} // namespace krvprefs
