@@ -1,0 +1,15 @@
+// Process set-up and tear-down around the one request of the CGI program.
+#pragma once
+
+#include "KRVString.h"
+
+// Sets krvProcessName, initialises the logging library and opens the log of
+// the product's message table. Returns 0, or the non-zero code of the system
+// initialisation (then nothing else was done). A failing log initialisation
+// is not an error: the request goes on without a log. argc and argv are not
+// used.
+int initCGI(const KRVString& processName, int argc, char** argv);
+
+// Destroys every element still in the process-wide element registry. The
+// arguments are not used.
+void cleanupCGI(const KRVString& processName, const int& rc);

@@ -1,0 +1,675 @@
+// KRMgrCGI: hidden variables, header, templates and the error page shared by
+// all page classes.
+#include "KRMgrCGI.h"
+
+#include <cerrno>
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "Converter.h"
+#include "KRHtml.h"
+#include "KRTemplate.h"
+#include "KRVFactory.h"
+#include "KRVLang.h"
+#include "KrvCgiEnv.h"
+#include "KrvConversionException.h"
+#include "KrvFile.h"
+#include "KrvFileCodes.h"
+#include "KrvTrace.h"
+
+namespace {
+
+const char kTraceMarker[] = "/usr/krovane/traceOn";
+const char kZoltaMarker[] = "/usr/krovane/SysDef/oKendo.ins";
+
+const char* const kClientTypes[] = {
+    "KR5250", "KR3270", "VEZOR", "TERMINAL", "RUN",    "MENUITEM", "SET",   "KRB",
+    "ROZ",    "INET",   "JVMAV", "LANG",     "USRGRP", "PRINTER",  "ZOLTA", "ZOLTA_GET_INFO"};
+
+struct ScopeWord {
+    int code;
+    const char* word;
+};
+const ScopeWord kScopes[] = {{KRV_SCOPE_SYSTEM, "SYSTEM"},
+                             {KRV_SCOPE_TERM, "TERM"},
+                             {KRV_SCOPE_USER, "USER"},
+                             {KRV_SCOPE_GROUP, "GROUP"},
+                             {KRV_SCOPE_GENERAL, "GENERAL"}};
+
+bool hasNul(const KRVString& s) {
+    for (unsigned i = 1; i <= s.length(); ++i)
+        if (s[i] == '\0')
+            return true;
+    return false;
+}
+
+const char* cstr(const KRVString& s) {
+    return static_cast<char*>(s);
+}
+
+// Converts s in place when a converter is given; a failed conversion keeps s.
+void convertInPlace(Converter* c, KRVString& s) {
+    if (!c)
+        return;
+    int rc = 0;
+    KRVString out;
+    if (c->Convert(s, out, rc) != -1)
+        s = out;
+}
+
+// Message texts for the page: escaped as text first (parameters included),
+// then the "&P" / "&N" / "&B" pairs become "<P>".
+void pageText(KRVString& text) {
+    text = KRHtml::escapeMessageText(text);
+    processMessageText(text);
+}
+
+// Token table of the error page; values are never scanned for tokens again.
+class ErrorTokens : public KRTokenHandler {
+public:
+    ErrorTokens(const KRVString& server, const KRVString& hidden, bool hasDetail,
+                const KRVString& diagId, const KRVString& diagL1, const KRVString& diagL2,
+                const KRVString& id, const KRVString& l1, const KRVString& l2)
+        : server(server), hidden(hidden), hasDetail(hasDetail), diagId(diagId), diagL1(diagL1),
+          diagL2(diagL2), id(id), l1(l1), l2(l2) {}
+
+    Action onToken(const KRVString&, const KRVString& name, int, int&, int&,
+                   KRVString& value) override {
+        if (name == "KRV_SUB_STOP")
+            return stop;
+        if (name == "KRV_SUB_SERVER")
+            return put(value, server);
+        if (name == "KRV_SUB_HIDDEN")
+            return put(value, hidden);
+        if (name == "KRV_SUB_ESCAPE_ID")
+            return put(value, id);
+        if (name == "KRV_SUB_ESCAPE_L1")
+            return put(value, l1);
+        if (name == "KRV_SUB_ESCAPE_L2")
+            return put(value, l2);
+        if (hasDetail) {
+            if (name == "KRV_SUB_DIAG_ID")
+                return put(value, diagId);
+            if (name == "KRV_SUB_DIAG_L1")
+                return put(value, diagL1);
+            if (name == "KRV_SUB_DIAG_L2")
+                return put(value, diagL2);
+        }
+        return keep;
+    }
+
+private:
+    static Action put(KRVString& value, const KRVString& text) {
+        value = text;
+        return replace;
+    }
+    const KRVString& server;
+    const KRVString& hidden;
+    bool hasDetail;
+    const KRVString &diagId, &diagL1, &diagL2, &id, &l1, &l2;
+};
+
+} // namespace
+
+KRMgrCGI::KRMgrCGI()
+    : headerWritten(0), quietErrors(0), scopeType(0), krvTerm(0), krvAdmin(0), environmentSet(0),
+      quoteStr("\""), quoteEntity("&quot;"), errorCode(), isJavaCGI(0), converters(),
+      savedLocale(nullptr) {
+    KRV_TRACE(0x1900);
+    errorCode.bytesProvided = static_cast<int32_t>(sizeof(errorCode));
+
+    const char* current = std::setlocale(LC_ALL, nullptr);
+    if (current) {
+        savedLocale = new char[std::strlen(current) + 1];
+        std::strcpy(savedLocale, current);
+    }
+
+    converters[KRV_CONV_CODE_TO_JOB] = getCodeToJobConverter();
+    converters[KRV_CONV_JOB_TO_CODE] = getJobToCodeConverter();
+    KRVString markerPath(kTraceMarker);
+    if (Converter* c = converters[KRV_CONV_CODE_TO_JOB]) {
+        convertInPlace(c, quoteStr);
+        convertInPlace(c, quoteEntity);
+        convertInPlace(c, markerPath);
+    }
+
+    hiddenPrefix =
+        KRVString("<INPUT TYPE=") + quoteStr + "HIDDEN" + quoteStr + " " + "NAME=" + quoteStr;
+    tokenPrefix = quoteStr + "KRV_SUB_";
+
+    KrvFile* marker = KRVFactory::createSimpleFile(markerPath, nullptr);
+    int rc = 0;
+    if (!marker || !marker->fileExist(rc))
+        gIsTraceOn = 0;
+    KRVFactory::deleteKrvFile(marker);
+}
+
+KRMgrCGI::~KRMgrCGI() {
+    KRV_TRACE(0x1901);
+    for (Converter*& c : converters)
+        KRVFactory::deleteConverter(c);
+    if (savedLocale)
+        std::setlocale(LC_ALL, savedLocale);
+    delete[] savedLocale;
+    savedLocale = nullptr;
+}
+
+char KRMgrCGI::quoteChar() const {
+    return quoteStr.length() ? quoteStr[1] : '"';
+}
+
+// ---- Header and output ---------------------------------------------------
+
+void KRMgrCGI::writeContentType() {
+    KRV_TRACE(0x1902);
+    if (headerWritten)
+        return;
+    KRVString header("PRAGMA: NO-CACHE\nCONTENT-TYPE:TEXT/HTML");
+    if (charset.length()) {
+        header += "; CHARSET=";
+        header += charset;
+    }
+    header += "\n\n";
+    writeString(header);
+    headerWritten = 1;
+}
+
+int KRMgrCGI::writeString(const KRVString& text) {
+    KRV_TRACE(0x1903);
+    if (Converter* out = converters[KRV_CONV_OUTPUT]) {
+        KRVString in(text), converted;
+        int rc = 0;
+        out->Convert(in, converted, rc);
+        return std::printf("%s", cstr(converted));
+    }
+    return std::printf("%s", cstr(text));
+}
+
+// ---- Errors ----------------------------------------------------------------
+
+void KRMgrCGI::addJobParms(KrvMessage& msg) {
+    KRVString jobName, userName, jobNumber;
+    getJobInfo(jobName, userName, jobNumber);
+    msg.addParm(jobName, static_cast<int>(jobName.length()));
+    msg.addParm(userName, static_cast<int>(userName.length()));
+    msg.addParm(jobNumber, static_cast<int>(jobNumber.length()));
+}
+
+void KRMgrCGI::raiseError(const KrvMessageId& id, const KRVString& parm, int width,
+                          const KrvMessage& detail) {
+    KRV_TRACE(0x1904);
+    KrvMessage msg(id);
+    msg.addParm(parm, width);
+    addJobParms(msg);
+    renderErrorHtml(msg, detail);
+}
+
+void KRMgrCGI::renderErrorHtml(const KrvMessage& message, const KrvMessage& detailMessage) {
+    KRV_TRACE(0x1905);
+    KrvMessage msg(message), detail(detailMessage);
+    writeContentType();
+
+    const bool hasDetail = !detail.isEmpty();
+    KRVString diagId, diagL1, diagL2;
+    if (hasDetail) {
+        if (!quietErrors)
+            detail.sendMsg();
+        detail.getMsg(diagL1, diagL2);
+        pageText(diagL1);
+        pageText(diagL2);
+    }
+    if (!quietErrors)
+        msg.sendMsg();
+
+    if (isJavaCGI) {
+        // The Java client reads two plain lines: its client type and the id.
+        writeString(clientType + "\n" + msg.getMsgId() + "\n");
+        std::fflush(stdout);
+        std::exit(-1);
+    }
+
+    KRVString l1, l2;
+    msg.getMsg(l1, l2);
+    pageText(l1);
+    pageText(l2);
+    KRVString msgId = msg.getMsgId();
+    if (hasDetail)
+        diagId = detail.getMsgId();
+    convertInPlace(converters[KRV_CONV_CODE_TO_JOB], msgId);
+    convertInPlace(converters[KRV_CONV_CODE_TO_JOB], diagId);
+    msgId = KRHtml::escapeText(msgId);
+    diagId = KRHtml::escapeText(diagId);
+
+    KRVString dir(krvNLV);
+    convertInPlace(converters[KRV_CONV_JOB_TO_CODE], dir);
+    htmlTemplate = dir + (quietErrors ? "/error.htm" : hasDetail ? "/error2.htm" : "/error1.htm");
+    if (!readHtmlTemplate(0)) {
+        KRVString fallback = KRVString("<HTML>") + diagId + "<P>" + diagL1 + "<P>" + diagL2 +
+                             "<P>" + msgId + "<P>" + l1 + "<P>" + l2 + "</HTML>";
+        writeString(fallback);
+        std::fflush(stdout);
+        std::exit(-1);
+    }
+
+    if (hiddenVars.length() == 0)
+        buildHiddenVariables();
+
+    KRVString server = KRHtml::escapeAttribute(krvServer);
+    ErrorTokens tokens(server, hiddenVars, hasDetail, diagId, diagL1, diagL2, msgId, l1, l2);
+    KRTemplateTokens::substitute(templateText, tokenPrefix, tokens);
+    writeString(templateText);
+    std::fflush(stdout);
+    std::exit(-1);
+}
+
+void KRMgrCGI::environmentError() {
+    KRV_TRACE(0x1906);
+    KRVString id(errorCode.exceptionId, sizeof(errorCode.exceptionId));
+    // The record holds bytesAvailable - 16 bytes of data, never more than fit.
+    int dataLength = errorCode.bytesAvailable - 16;
+    if (dataLength < 0)
+        dataLength = 0;
+    if (dataLength > static_cast<int>(sizeof(errorCode.exceptionData)))
+        dataLength = static_cast<int>(sizeof(errorCode.exceptionData));
+
+    KrvMessage recorded{KrvMessageId(id)};
+    recorded.setReplText(errorCode.exceptionData, dataLength);
+    if (id.indexOf("KRV"))
+        renderErrorHtml(recorded, KrvMessage());
+
+    KRVString user(krvUser);
+    user.leftJustify(20);
+    raiseError("KRV7005", user, 20, recorded);
+}
+
+// ---- Form reading ------------------------------------------------------------
+
+KRVString KRMgrCGI::readHidden(const char* name) {
+    KRVString value = postData.ValueOf(name);
+    // A NUL would cut the file names built from the value.
+    if (value.length() == 0 || hasNul(value))
+        raiseError("KRV7002", name, 30);
+    return value;
+}
+
+void KRMgrCGI::readClientType() {
+    KRV_TRACE(0x1907);
+    KRVString value = readHidden("KRV_TAG_CLIENT");
+    for (const char* c : kClientTypes) {
+        if (value == c) {
+            clientType = value;
+            if (value == "ZOLTA_GET_INFO")
+                isJavaCGI = 1;
+            return;
+        }
+    }
+    raiseError("KRV7002", "KRV_TAG_CLIENT", 30);
+}
+
+void KRMgrCGI::readScopeType() {
+    KRV_TRACE(0x1908);
+    KRVString value = readHidden("KRV_TAG_SCOPE");
+    for (const ScopeWord& s : kScopes) {
+        if (value == s.word) {
+            scopeType = s.code;
+            return;
+        }
+    }
+    raiseError("KRV7002", "KRV_TAG_SCOPE", 30);
+}
+
+void KRMgrCGI::readUpdateObject() {
+    KRV_TRACE(0x1909);
+    const char* name = "";
+    switch (scopeType) {
+    case KRV_SCOPE_SYSTEM:
+        updateObject = "SYSTEM";
+        break;
+    case KRV_SCOPE_GENERAL:
+        updateObject = "GENERAL";
+        break;
+    case KRV_SCOPE_USER:
+    case KRV_SCOPE_TERM:
+    case KRV_SCOPE_GROUP: {
+        name = scopeType == KRV_SCOPE_USER   ? "KRV_TAG_USER"
+               : scopeType == KRV_SCOPE_TERM ? "KRV_TAG_TERM"
+                                             : "KRV_TAG_GROUP";
+        KRVString value = postData.ValueOf(name);
+        if (hasNul(value))
+            raiseError("KRV7002", name, 30);
+        if (scopeType == KRV_SCOPE_USER)
+            normalizeUserName(value);
+        else if (scopeType == KRV_SCOPE_TERM)
+            normalizeTerminalName(value);
+        else
+            normalizeGroupName(value);
+        updateObject = value;
+        break;
+    }
+    default:
+        break;
+    }
+    if (updateObject.length() == 0)
+        raiseError("KRV7002", name, 30);
+}
+
+void KRMgrCGI::readKrvUser() {
+    KRV_TRACE(0x190A);
+    krvUser = readHidden("KRV_TAG_KRVUSER");
+}
+
+void KRMgrCGI::readKrvIPaddr() {
+    KRV_TRACE(0x190B);
+    krvIPaddr = readHidden("KRV_TAG_KRVIPADDR");
+}
+
+namespace {
+// "YES" 1, "NO" 0, anything else -1.
+int yesNo(const KRVString& value) {
+    if (value == "YES")
+        return 1;
+    if (value == "NO")
+        return 0;
+    return -1;
+}
+} // namespace
+
+void KRMgrCGI::readKrvTerm() {
+    KRV_TRACE(0x190C);
+    int flag = yesNo(readHidden("KRV_TAG_KRVTERM"));
+    if (flag < 0)
+        raiseError("KRV7002", "KRV_TAG_KRVTERM", 30);
+    krvTerm = flag;
+}
+
+void KRMgrCGI::readKrvAdmin() {
+    KRV_TRACE(0x190D);
+    int flag = yesNo(readHidden("KRV_TAG_KRVADMIN"));
+    if (flag < 0)
+        raiseError("KRV7002", "KRV_TAG_KRVADMIN", 30);
+    krvAdmin = flag;
+}
+
+void KRMgrCGI::readKrvKey() {
+    KRV_TRACE(0x190E);
+    krvKey = readHidden("KRV_TAG_KEY");
+}
+
+void KRMgrCGI::readKrvNLV() {
+    KRV_TRACE(0x190F);
+    krvNLV = readHidden("KRV_TAG_NLV");
+}
+
+void KRMgrCGI::readKrvServer() {
+    KRV_TRACE(0x1910);
+    krvServer = readHidden("KRV_TAG_SERVER");
+}
+
+void KRMgrCGI::readLocale() {
+    KRV_TRACE(0x1911);
+    KRVString value = readHidden("KRV_TAG_LOCALE");
+    if (value.length() == 5) {
+        int rc = 0;
+        locale = KRVLang::getLocaleStringFromLangCountry(value, rc);
+    } else {
+        locale = value;
+    }
+    createFileConverters(locale);
+}
+
+// ---- Checks --------------------------------------------------------------------
+
+void KRMgrCGI::checkAuthentication() {
+    KRV_TRACE(0x1912);
+    KRVString type = getAuthType();
+    const char* want = "basic";
+    bool basic = type.length() == 5;
+    for (unsigned i = 1; basic && i <= 5; ++i) {
+        char c = type[i];
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+        basic = c == want[i - 1];
+    }
+    if (!basic)
+        raiseError("KRV7005", krvUser, 20);
+}
+
+void KRMgrCGI::checkHiddenVars() {
+    KRV_TRACE(0x1913);
+    KRVString remote = getRemoteUser(krvUser);
+    normalizeUserName(remote);
+    if (remote.length() != krvUser.length() ||
+        std::memcmp(cstr(remote), cstr(krvUser), remote.length()) != 0)
+        raiseError("KRV7005", krvUser, 20);
+    if (krvAdmin == 1) {
+        if (!isAdministrator(krvUser))
+            raiseError("KRV7020", krvUser, 20);
+    } else if (!isInUserGrp(krvUser)) {
+        raiseError("KRV7005", krvUser, 20);
+    }
+}
+
+// ---- Writing back --------------------------------------------------------------
+
+void KRMgrCGI::appendHiddenEscaped(const KRVString& name, const KRVString& escapedValue) {
+    hiddenVars += hiddenPrefix;
+    hiddenVars += name;
+    hiddenVars += quoteStr;
+    hiddenVars += " ";
+    hiddenVars += "VALUE=";
+    hiddenVars += quoteStr;
+    hiddenVars += escapedValue;
+    hiddenVars += quoteStr;
+    hiddenVars += ">";
+    hiddenVars += "\n";
+}
+
+void KRMgrCGI::appendHiddenString(const KRVString& name, const KRVString& value) {
+    KRV_TRACE(0x1914);
+    appendHiddenEscaped(name, KRHtml::escapeAttribute(value));
+}
+
+void KRMgrCGI::appendClientType() {
+    KRV_TRACE(0x1915);
+    appendHiddenString("KRV_TAG_CLIENT", clientType);
+}
+
+void KRMgrCGI::appendScopeType() {
+    KRV_TRACE(0x1916);
+    KRVString word;
+    for (const ScopeWord& s : kScopes)
+        if (s.code == scopeType)
+            word = s.word;
+    appendHiddenString("KRV_TAG_SCOPE", word);
+}
+
+void KRMgrCGI::appendUpdateObject() {
+    KRV_TRACE(0x1917);
+    if (scopeType == KRV_SCOPE_SYSTEM)
+        return;
+    const char* name = scopeType == KRV_SCOPE_TERM    ? "KRV_TAG_TERM"
+                       : scopeType == KRV_SCOPE_USER  ? "KRV_TAG_USER"
+                       : scopeType == KRV_SCOPE_GROUP ? "KRV_TAG_GROUP"
+                                                      : "";
+    KRVString value(updateObject);
+    processReplText(value, 1); // escapes; must not be escaped again
+    appendHiddenEscaped(name, value);
+}
+
+void KRMgrCGI::appendKrvUser() {
+    KRV_TRACE(0x1918);
+    appendHiddenString("KRV_TAG_KRVUSER", krvUser);
+}
+
+void KRMgrCGI::appendKrvIPaddr() {
+    KRV_TRACE(0x1919);
+    appendHiddenString("KRV_TAG_KRVIPADDR", krvIPaddr);
+}
+
+void KRMgrCGI::appendKrvTerm() {
+    KRV_TRACE(0x191A);
+    appendHiddenString("KRV_TAG_KRVTERM", krvTerm == 1 ? "YES" : "NO");
+}
+
+void KRMgrCGI::appendKrvAdmin() {
+    KRV_TRACE(0x191B);
+    appendHiddenString("KRV_TAG_KRVADMIN", krvAdmin == 1 ? "YES" : "NO");
+}
+
+void KRMgrCGI::appendKrvKey() {
+    KRV_TRACE(0x191C);
+    appendHiddenString("KRV_TAG_KEY", krvKey);
+}
+
+void KRMgrCGI::appendKrvNLV() {
+    KRV_TRACE(0x191D);
+    appendHiddenString("KRV_TAG_NLV", krvNLV);
+}
+
+void KRMgrCGI::appendKrvServer() {
+    KRV_TRACE(0x191E);
+    appendHiddenString("KRV_TAG_SERVER", krvServer);
+}
+
+void KRMgrCGI::appendLocale() {
+    KRV_TRACE(0x191F);
+    appendHiddenString("KRV_TAG_LOCALE", locale);
+}
+
+// ---- Templates -------------------------------------------------------------------
+
+int KRMgrCGI::readHtmlTemplate(int reportError) {
+    KRV_TRACE(0x1920);
+    KrvFile* file =
+        KRVFactory::createHtmlTemplateFile(htmlTemplate, converters[KRV_CONV_CODE_TO_JOB]);
+    int rc = 0;
+    int ok = 0;
+    if (file) {
+        file->setConverters(converters[KRV_CONV_UCS2_TO_TARGET],
+                            converters[KRV_CONV_TARGET_TO_UCS2]);
+        ok = file->openFile(1, rc, 0, 0, 0, 0, 0, KRVString(), NO_OWNER) == 1;
+        if (ok) {
+            int bytesRead = 0;
+            try {
+                ok = file->readAllFile(templateText, bytesRead, rc) == 1;
+            } catch (const KrvConversionException& e) {
+                // A lossy conversion still gives a usable page: log it only.
+                KrvMessage lossy{KrvMessageId("KRV7053")};
+                lossy.addParm(e.getConvFile(), 255);
+                lossy.sendMsg();
+                ok = 1;
+            }
+            int closeRc = 0;
+            file->closeFile(closeRc);
+        }
+    } else {
+        rc = ENOMEM;
+    }
+    if (!ok && reportError == 1) {
+        KRVFactory::deleteKrvFile(file);
+        raiseError("KRV7001", htmlTemplate, 255, KrvMessage(rc));
+    }
+    KRVFactory::deleteKrvFile(file);
+    templateText.stripTrailing();
+    return ok ? 1 : 0;
+}
+
+KRVString KRMgrCGI::getVariable(int pos) {
+    return KRTemplateTokens::getVariable(templateText, pos, quoteChar());
+}
+
+void KRMgrCGI::replaceVariable(const KRVString& value, int pos) {
+    KRTemplateTokens::replaceVariable(templateText, value, pos, quoteChar());
+}
+
+char* KRMgrCGI::getVariable(int& start, int& end) {
+    return KRTemplateTokens::getVariable(buffer, start, end, quoteChar());
+}
+
+void KRMgrCGI::getVariableBounds(int pos, int& start, int& end) {
+    KRTemplateTokens::getVariableBounds(buffer, pos, start, end, quoteChar());
+}
+
+void KRMgrCGI::replaceVariable(const KRVString& value, int& start, int& end) {
+    KRTemplateTokens::replaceVariable(buffer, value, start, end, quoteChar());
+}
+
+void KRMgrCGI::replaceVariable(const char* value, int& start, int& end) {
+    KRTemplateTokens::replaceVariable(buffer, value, start, end, quoteChar());
+}
+
+char* KRMgrCGI::getRepVariable(int& start, int& end) {
+    return KRTemplateTokens::getRepVariable(buffer, start, end, quoteChar());
+}
+
+void KRMgrCGI::getRepVariableBounds(int pos, int& start, int& end) {
+    KRTemplateTokens::getRepVariableBounds(buffer, pos, start, end, quoteChar());
+}
+
+void KRMgrCGI::replaceRepVariable(const KRVString& value, int& start, int& end) {
+    KRTemplateTokens::replaceRepVariable(buffer, value, start, end, quoteChar());
+}
+
+void KRMgrCGI::replaceRepVariable(const char* value, int& start, int& end) {
+    KRTemplateTokens::replaceRepVariable(buffer, value, start, end, quoteChar());
+}
+
+void KRMgrCGI::processReplText(KRVString& text, int escapeAll) {
+    KRTemplateTokens::processReplText(text, escapeAll);
+}
+
+void KRMgrCGI::removeLineFeeds(KRVString& text) {
+    KRTemplateTokens::removeLineFeeds(text);
+}
+
+// ---- Environment -------------------------------------------------------------------
+
+void KRMgrCGI::setupEnvironment() {
+    KRV_TRACE(0x1921);
+    environmentSet = 1;
+    krvKey = KRVString(cstr(krvKey));
+}
+
+void KRMgrCGI::restoreEnvironment() {
+    KRV_TRACE(0x1922);
+    if (environmentSet == 1)
+        environmentSet = 0;
+}
+
+void KRMgrCGI::createFileConverters(const KRVString& forLocale) {
+    KRV_TRACE(0x1923);
+    // A second call replaces the converters instead of leaking them.
+    deleteFileConverters();
+    KRVFactory::deleteConverter(converters[KRV_CONV_OUTPUT]);
+    KRVFactory::deleteConverter(converters[KRV_CONV_INPUT]);
+
+    KRVString working;
+    KRVString target = getTargetCodePageFromLocale(forLocale, working);
+    converters[KRV_CONV_LATIN1_TO_TARGET] = getLatin1ToTargetConverter(target);
+    converters[KRV_CONV_TARGET_TO_LATIN1] = getTargetToLatin1Converter(target);
+    converters[KRV_CONV_UCS2_TO_TARGET] = getUCS2ToTargetConverter(target);
+    converters[KRV_CONV_TARGET_TO_UCS2] = getTargetToUCS2Converter(target);
+    if (target != working) {
+        converters[KRV_CONV_OUTPUT] = KRVFactory::createConverter(cstr(target), cstr(working));
+        converters[KRV_CONV_INPUT] = KRVFactory::createConverter(cstr(working), cstr(target));
+        postData.convertData(converters[KRV_CONV_INPUT]);
+    }
+}
+
+void KRMgrCGI::deleteFileConverters() {
+    KRV_TRACE(0x1924);
+    for (int i = KRV_CONV_LATIN1_TO_TARGET; i <= KRV_CONV_TARGET_TO_UCS2; ++i)
+        KRVFactory::deleteConverter(converters[i]);
+}
+
+int KRMgrCGI::showZolta() {
+    KRV_TRACE(0x1925);
+    KrvFile* marker =
+        KRVFactory::createSimpleFile(KRVString(kZoltaMarker), converters[KRV_CONV_CODE_TO_JOB]);
+    int rc = 0;
+    int exists = marker && marker->fileExist(rc) ? 1 : 0;
+    KRVFactory::deleteKrvFile(marker);
+    return exists;
+}
