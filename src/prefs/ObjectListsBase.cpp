@@ -1,0 +1,229 @@
+// Building the lists of users, groups and terminals with and without preferences.
+#include "ObjectListsBase.h"
+
+#include "DirInterface.h"
+#include "GroupInfo.h"
+#include "KRVElementList.h"
+#include "KRVFactory.h"
+#include "KrvFile.h"
+#include "KrvMessage.h"
+#include "KrvTrace.h"
+
+namespace {
+
+std::string bytesOf(const KRVString& s) {
+    const char* p = s;
+    return std::string(p, s.length());
+}
+
+// Deletes the entries a directory listing created (they are registered, not owned).
+void deleteEntries(KRVElementList& list) {
+    KRVElementCursor c(list);
+    for (c.setToFirst(); c.isValid(); c.setToNext())
+        delete c.element();
+    list.removeAll();
+}
+
+// Lists dirName with pattern; 0 when it could not be opened, -1 when it could not be
+// read, else 1.
+int listDirectory(const char* dirName, const char* pattern, Converter* converter,
+                  KRVElementList& entries, int& rc) {
+    KRVString name(dirName);
+    DirInterface dir(name, converter);
+    if (!dir.openDir(rc))
+        return 0;
+    if (!dir.readDir(&entries, rc, KRVString(pattern))) {
+        int ignored = 0;
+        dir.closeDir(ignored);
+        return -1;
+    }
+    int ignored = 0;
+    dir.closeDir(ignored);
+    return 1;
+}
+
+} // namespace
+
+ObjectListsBase::ObjectListsBase(const KRVString& client, const KRVString& kind,
+                                 Converter* converter)
+    : client(client), kind(kind), withPrefs(200), noPrefs(200), converter(converter) {
+    KRV_TRACE(0x2901);
+}
+
+ObjectListsBase::~ObjectListsBase() {
+    KRV_TRACE(0x2902);
+}
+
+int ObjectListsBase::setObjectLists(error_code_struct& err, int& rc) {
+    KRV_TRACE(0x2903);
+    if (kind == "USER")
+        return setUserLists(err, rc);
+    if (kind == "GROUP")
+        return setGroupLists(err, rc);
+    return setTerminalLists(rc);
+}
+
+void ObjectListsBase::clearLists() {
+    withPrefs.removeAll();
+    noPrefs.removeAll();
+    withPrefsIndex.clear();
+    noPrefsIndex.clear();
+}
+
+int ObjectListsBase::classify(const KrvStringSet& all, const char* dirName, const char* objKind,
+                              int& rc) {
+    KRV_TRACE(0x2904);
+    KRVElementList entries;
+    const int listed = listDirectory(dirName, "*", converter, entries, rc);
+    // The directory is asked once per name: index its entries once.
+    std::unordered_set<std::string> entryNames;
+    entryNames.reserve(static_cast<size_t>(entries.numberOfElements()));
+    {
+        KRVElementCursor c(entries);
+        for (c.setToFirst(); c.isValid(); c.setToNext())
+            entryNames.insert(bytesOf(c.element()->getKey()));
+    }
+    deleteEntries(entries);
+    if (listed != 1) {
+        KRV_TRACE_POINT(0x2904, 1);
+        KRV_TRACE_VALUE(rc);
+        return listed == 0 ? CUL_DIR_OPEN : CUL_DIR_READ;
+    }
+    const KRVString kindText(objKind);
+    for (int i = 0; i < all.numberOfElements(); ++i) {
+        const char* text = all.stringAt(i);
+        const int length = all.lengthAt(i);
+        std::string key(text, static_cast<size_t>(length));
+        // The set's texts live as long as the process, so the lists share them.
+        if (entryNames.count(key) != 0 &&
+            hasPrefFile(KRVString(text, static_cast<unsigned>(length)), kindText) == 1) {
+            withPrefs.addString(text, all.valueAt(i), length);
+            withPrefsIndex.insert(std::move(key));
+        } else {
+            noPrefs.addString(text, all.valueAt(i), length);
+            noPrefsIndex.insert(std::move(key));
+        }
+    }
+    return CUL_NO_ERROR;
+}
+
+int ObjectListsBase::setUserLists(error_code_struct& err, int& rc) {
+    KRV_TRACE(0x2905);
+    clearLists();
+    err.bytesAvailable = 0;
+    KrvStringSet all(200);
+    const int result = getUserSet(all, err);
+    if (result != 0) {
+        KRV_TRACE_POINT(0x2905, 1);
+        KRV_TRACE_VALUE(result);
+        return result;
+    }
+    return classify(all, KRV_USERS_DIR, "USER", rc);
+}
+
+int ObjectListsBase::setGroupLists(error_code_struct& err, int& rc) {
+    KRV_TRACE(0x2906);
+    clearLists();
+    err.bytesAvailable = 0;
+    KrvStringSet all(200);
+    GroupInfo groups;
+    const int result = groups.getGroupList(all, err);
+    if (result != 0) {
+        KRV_TRACE_POINT(0x2906, 1);
+        KRV_TRACE_VALUE(result);
+        return result;
+    }
+    return classify(all, KRV_GROUPS_DIR, "GROUP", rc);
+}
+
+int ObjectListsBase::setTerminalLists(int& rc) {
+    KRV_TRACE(0x2907);
+    clearLists();
+    KRVElementList entries;
+    const int listed = listDirectory(KRV_TERMINALS_DIR, "*.krt", converter, entries, rc);
+    if (listed != 1) {
+        KRV_TRACE_POINT(0x2907, 1);
+        KRV_TRACE_VALUE(rc);
+        deleteEntries(entries);
+        return CUL_BOOTPTAB_ACCESS;
+    }
+    KRVElementCursor c(entries);
+    for (c.setToFirst(); c.isValid(); c.setToNext()) {
+        const std::string entry = bytesOf(c.element()->getKey());
+        std::string name = entry.substr(0, entry.find(".krt"));
+        // A file named just ".krt" names no terminal.
+        if (name.empty())
+            continue;
+        withPrefs.add(KRVString(name.data(), static_cast<unsigned>(name.size())));
+        withPrefsIndex.insert(std::move(name));
+    }
+    deleteEntries(entries);
+    return CUL_NO_ERROR;
+}
+
+int ObjectListsBase::hasPrefFile(const KRVString& name, const KRVString& kind) {
+    KRV_TRACE(0x2908);
+    // Such a name would lead out of the object's own directory.
+    if (name.length() == 0 || name == "." || name == ".." || name.indexOfWithinSBCS('/') != 0) {
+        KRV_TRACE_POINT(0x2908, 1);
+        return 0;
+    }
+    const bool user = kind == "USER";
+    KRVString path = KRVString(user ? KRV_USERS_DIR : KRV_GROUPS_DIR) + name;
+    if (client == "KR5250") {
+        path += "/KR5250/pref";
+    } else if (client == "KR3270") {
+        path += "/KR3270/pref";
+    } else if (client == "VEZOR") {
+        path += "/VEZor/pref";
+    } else if (client == "ROZ") {
+        path += "/ROZ/pref";
+    } else if (client == "TERMINAL" || client == "JVMAV" || client == "PRINTER") {
+        path += "/";
+        path += name;
+        path += user ? ".kru" : ".krg";
+    } else if (client == "RUN" || client == "MENUITEM" || client == "SET" || client == "INET") {
+        path += "/startup.krv";
+    } else if (client == "LANG" || client == "USRGRP") {
+        path += "/envvars.krv";
+    } else if (client == "ZOLTA") {
+        path += "ZOLTA";
+    }
+    KrvFile* file = KRVFactory::createApplPrefFile(path, converter);
+    int rc = 0;
+    const int exists = file->fileExist(rc) == 1 ? 1 : 0;
+    KRVFactory::deleteKrvFile(file);
+    return exists;
+}
+
+void ObjectListsBase::getObjsWithPrefs(KrvStringSet& out) const {
+    KRV_TRACE(0x2909);
+    out = withPrefs;
+}
+
+void ObjectListsBase::getObjsNoPrefs(KrvStringSet& out) const {
+    KRV_TRACE(0x290A);
+    out = noPrefs;
+}
+
+void ObjectListsBase::getAllObjs(KrvStringSet& out) const {
+    KRV_TRACE(0x290B);
+    out = withPrefs;
+    out.addAllFrom(noPrefs);
+}
+
+int ObjectListsBase::isObjWithPrefs(KRVString& name) {
+    KRV_TRACE(0x290C);
+    return withPrefsIndex.count(bytesOf(name)) != 0 ? 1 : 0;
+}
+
+int ObjectListsBase::isObjNoPrefs(KRVString& name) {
+    KRV_TRACE(0x290D);
+    return noPrefsIndex.count(bytesOf(name)) != 0 ? 1 : 0;
+}
+
+int ObjectListsBase::isSystemObj(KRVString& name) {
+    KRV_TRACE(0x290E);
+    const std::string key = bytesOf(name);
+    return withPrefsIndex.count(key) != 0 || noPrefsIndex.count(key) != 0 ? 1 : 0;
+}
