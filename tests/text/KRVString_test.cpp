@@ -124,9 +124,7 @@ TEST_F(KRVStringCapacity, ConcatenationResultHasNotGrown) {
     EXPECT_EQ(a, std::string(20, 'a').c_str());
 }
 
-using KRVStringBasics = KRVStringModes;
-
-TEST_P(KRVStringBasics, ConstructionAndNullPointers) {
+TEST_P(KRVStringModes, ConstructionAndNullPointers) {
     EXPECT_EQ(KRVString(static_cast<const char*>(nullptr)).length(), 0u);
     EXPECT_EQ(bytes(KRVString(nullptr, 3)), std::string(3, '\0'));
     EXPECT_EQ(bytes(KRVString("a\0b", 3)), std::string("a\0b", 3));
@@ -146,7 +144,7 @@ TEST_P(KRVStringBasics, ConstructionAndNullPointers) {
     EXPECT_FALSE(s == NULL_STRING);
 }
 
-TEST_P(KRVStringBasics, CharPointerIsNulTerminatedInBuffer) {
+TEST_P(KRVStringModes, CharPointerIsNulTerminatedInBuffer) {
     KRVString s("a\0b", 3);
     EXPECT_EQ(std::strlen(static_cast<char*>(s)), 1u);
     KRVString t("abc");
@@ -154,7 +152,7 @@ TEST_P(KRVStringBasics, CharPointerIsNulTerminatedInBuffer) {
     EXPECT_STREQ(static_cast<char*>(t), "ab");
 }
 
-TEST_P(KRVStringBasics, IndexOperator) {
+TEST_P(KRVStringModes, IndexOperator) {
     KRVString s("abc");
     s[2] = 'X';
     s[3u] = 'Y';
@@ -171,7 +169,7 @@ TEST_P(KRVStringBasics, IndexOperator) {
     EXPECT_EQ(c[0], '\0');
 }
 
-TEST_P(KRVStringBasics, AssignmentAndSelfAssignment) {
+TEST_P(KRVStringModes, AssignmentAndSelfAssignment) {
     KRVString a("first value that is long enough to grow");
     KRVString b("x");
     KRVString& ref = a;
@@ -188,9 +186,7 @@ TEST_P(KRVStringBasics, AssignmentAndSelfAssignment) {
 }
 
 // Searches in the C locale give the same results in both modes.
-using KRVStringSearch = KRVStringModes;
-
-TEST_P(KRVStringSearch, IndexOf) {
+TEST_P(KRVStringModes, IndexOf) {
     struct Case {
         const char* text;
         const char* pattern;
@@ -226,7 +222,7 @@ TEST_P(KRVStringSearch, IndexOf) {
     }
 }
 
-TEST_P(KRVStringSearch, IndexOfAnyOf) {
+TEST_P(KRVStringModes, IndexOfAnyOf) {
     KRVString s("abcabc");
     EXPECT_EQ(s.indexOfAnyOf("xc"), 3u);
     EXPECT_EQ(s.indexOfAnyOf("xc", 4), 6u);
@@ -236,7 +232,7 @@ TEST_P(KRVStringSearch, IndexOfAnyOf) {
     EXPECT_EQ(s.indexOfAnyOf("a", 7), 0u);
 }
 
-TEST_P(KRVStringSearch, BackwardSearches) {
+TEST_P(KRVStringModes, BackwardSearches) {
     KRVString s("abcabc");
     EXPECT_EQ(s.lastIndexOf("bc"), 5u);
     EXPECT_EQ(s.lastIndexOf(KRVString("bc"), 4), 2u);
@@ -351,9 +347,7 @@ std::vector<EditCase> editCases() {
     };
 }
 
-using KRVStringEdit = KRVStringModes;
-
-TEST_P(KRVStringEdit, EditsChangeBytesAndKeepTheClassLibraryCopyInStep) {
+TEST_P(KRVStringModes, EditsChangeBytesAndKeepTheClassLibraryCopyInStep) {
     for (const EditCase& c : editCases()) {
         SCOPED_TRACE(c.name);
         KRVString s = krv(c.initial);
@@ -371,7 +365,7 @@ TEST_P(KRVStringEdit, EditsChangeBytesAndKeepTheClassLibraryCopyInStep) {
     }
 }
 
-TEST_P(KRVStringEdit, ParseSplitsFieldsOffTheFront) {
+TEST_P(KRVStringModes, ParseSplitsFieldsOffTheFront) {
     KRVString s("a,b");
     KRVString out("old");
     s.parse(out, ',');
@@ -391,7 +385,7 @@ TEST_P(KRVStringEdit, ParseSplitsFieldsOffTheFront) {
     EXPECT_EQ(lead, "");
 }
 
-TEST_P(KRVStringEdit, ExtractionAndConversion) {
+TEST_P(KRVStringModes, ExtractionAndConversion) {
     KRVString s("abcdef");
     EXPECT_EQ(s.subString(3, 2), "cd");
     EXPECT_EQ(s.subString(5, 99), "ef");
@@ -423,7 +417,7 @@ TEST_P(KRVStringEdit, ExtractionAndConversion) {
     EXPECT_FALSE(KRVString("ab1").isAlphabetic());
 }
 
-TEST_P(KRVStringEdit, ConcatenationLeavesOperandsUnchanged) {
+TEST_P(KRVStringModes, ConcatenationLeavesOperandsUnchanged) {
     KRVString s("ab");
     EXPECT_EQ(s + "cd", "abcd");
     EXPECT_EQ(s + KRVString("c\0d", 3), KRVString("abc\0d", 5));
@@ -435,9 +429,7 @@ TEST_P(KRVStringEdit, ConcatenationLeavesOperandsUnchanged) {
     EXPECT_EQ(s, "ab");
 }
 
-using KRVStringCompare = KRVStringModes;
-
-TEST_P(KRVStringCompare, OrderIsLengthFirstThenUnsignedBytes) {
+TEST_P(KRVStringModes, OrderIsLengthFirstThenUnsignedBytes) {
     struct Case {
         std::string a, b;
         bool less;
@@ -457,7 +449,7 @@ TEST_P(KRVStringCompare, OrderIsLengthFirstThenUnsignedBytes) {
     }
 }
 
-TEST_P(KRVStringCompare, EqualityNeedsSameLengthAndBytes) {
+TEST_P(KRVStringModes, EqualityNeedsSameLengthAndBytes) {
     KRVString s("abc");
     EXPECT_TRUE(s == KRVString("abc"));
     EXPECT_TRUE(s == "abc");
@@ -473,9 +465,7 @@ TEST_P(KRVStringCompare, EqualityNeedsSameLengthAndBytes) {
     EXPECT_FALSE(KRVString("a\0b", 3) == "a");
 }
 
-using KRVStringWords = KRVStringModes;
-
-TEST_P(KRVStringWords, WordOperations) {
+TEST_P(KRVStringModes, WordOperations) {
     KRVString s("  one two  ");
     EXPECT_EQ(s.numWords(), 2u);
     EXPECT_EQ(s.word(1), "one");
