@@ -1,0 +1,90 @@
+// Helpers of the preference data tests: an installation tree in a temporary
+// directory, converters between UTF-8 and UCS-2, and re-running this binary under
+// nss_wrapper.
+#pragma once
+
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "KRVFactory.h"
+#include "KRVString.h"
+#include "KrvStringSet.h"
+#include "support/TestSupport.h"
+
+namespace prefstest {
+
+inline std::string bytes(const KRVString& s) {
+    const char* p = s;
+    return std::string(p, s.length());
+}
+
+inline KRVString text(const std::string& s) {
+    return KRVString(s.data(), static_cast<unsigned>(s.size()));
+}
+
+inline std::vector<std::string> names(const KrvStringSet& set) {
+    std::vector<std::string> out;
+    for (int i = 0; i < set.numberOfElements(); ++i)
+        out.emplace_back(set.stringAt(i), static_cast<size_t>(set.lengthAt(i)));
+    return out;
+}
+
+// A temporary installation tree: "/usr/krovane/..." paths lead into it while the
+// object lives.
+class InstallTree {
+public:
+    InstallTree() { setenv("KROVANE_ROOT", dir.path().c_str(), 1); }
+    ~InstallTree() { unsetenv("KROVANE_ROOT"); }
+    InstallTree(const InstallTree&) = delete;
+    InstallTree& operator=(const InstallTree&) = delete;
+    // Host path of an installation path ("/usr/krovane/x" -> <tmp>/x).
+    std::string host(const std::string& installPath) const {
+        return dir.path() + installPath.substr(std::string("/usr/krovane").size());
+    }
+    const std::string& root() const { return dir.path(); }
+
+private:
+    zrdktest::TempDir dir;
+};
+
+// UTF-8 <-> host-order UCS-2 converters for the preference files.
+struct Converters {
+    Converters()
+        : read(KRVFactory::createConverter("UTF-8", "unicode")),
+          write(KRVFactory::createConverter("unicode", "UTF-8")) {}
+    ~Converters() {
+        KRVFactory::deleteConverter(read);
+        KRVFactory::deleteConverter(write);
+    }
+    Converters(const Converters&) = delete;
+    Converters& operator=(const Converters&) = delete;
+    Converter* read;
+    Converter* write;
+};
+
+// Runs one test of this binary with the users and groups of db visible through
+// nss_wrapper and the installation tree at root (child scenarios read it back with
+// childRoot()).
+inline zrdktest::ProcessResult runChild(const zrdktest::NssDb& db, const std::string& testName,
+                                        const std::string& root,
+                                        const std::string& remoteUser = "root") {
+    std::map<std::string, std::string> env = db.env();
+    env["ZRDK_PREFS_CHILD_ROOT"] = root;
+    env["KROVANE_ROOT"] = root;
+    env["REMOTE_USER"] = remoteUser;
+    char self[4096];
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    const std::string exe = n > 0 ? std::string(self, static_cast<size_t>(n)) : std::string();
+    return zrdktest::runProcess({exe, "--gtest_filter=" + testName}, env);
+}
+
+// The installation root handed to a child scenario; empty in a normal run.
+inline std::string childRoot() {
+    const char* d = std::getenv("ZRDK_PREFS_CHILD_ROOT");
+    return d ? d : "";
+}
+
+} // namespace prefstest
