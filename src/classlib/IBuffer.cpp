@@ -26,7 +26,7 @@ bool multibyteLocale() {
 }
 } // namespace
 
-// ---- IMRefCounted ------------------------------------------------------------
+// ---- IMRefCounted ----
 
 IMRefCounted::~IMRefCounted() = default;
 
@@ -39,7 +39,7 @@ void IMRefCounted::removeRef() {
     }
 }
 
-// ---- allocation ----------------------------------------------------------------
+// ---- allocation ----
 
 void* IBuffer::operator new(std::size_t size, unsigned contentsLength) {
     return ::operator new(size + static_cast<std::size_t>(contentsLength) + 1);
@@ -206,7 +206,7 @@ IBuffer* IBuffer::keepRange(unsigned begin0, unsigned end0) {
     return newBuffer(contents() + begin0, end0 - begin0);
 }
 
-// ---- comparison ------------------------------------------------------------------
+// ---- comparison ----
 
 int IBuffer::collatePrefix(const char* a, const char* b, unsigned n) const {
     std::string x(a, n), y(b, n);
@@ -247,7 +247,7 @@ IBuffer::Comparison IBuffer::compare(const IBuffer* other) const {
     return length() < other->length() ? IString::lessThan : IString::greaterThan;
 }
 
-// ---- character structure -----------------------------------------------------------
+// ---- character structure ----
 
 unsigned IBuffer::charLength(unsigned) const {
     return 1;
@@ -259,7 +259,7 @@ unsigned IBuffer::prevCharLength(unsigned) const {
     return 1;
 }
 
-// ---- searches ------------------------------------------------------------------------
+// ---- searches ----
 
 unsigned IBuffer::indexOf(const char* text, unsigned n, unsigned start) const {
     if (n == 0 || text == nullptr) {
@@ -446,7 +446,7 @@ unsigned IBuffer::countTest(const IStringTest& test, bool want, unsigned start) 
     return count;
 }
 
-// ---- tests -------------------------------------------------------------------------------
+// ---- tests ----
 
 namespace {
 bool byteIs(IBuffer::CharClass cls, unsigned char c) {
@@ -502,7 +502,7 @@ void IBuffer::charCounts(unsigned& sbcs, unsigned& dbcs, unsigned& mbcs, bool& v
     valid = true;
 }
 
-// ---- editing ------------------------------------------------------------------------------
+// ---- editing ----
 
 IBuffer* IBuffer::strip(const char* set, unsigned n, IStringEnum::StripMode mode) {
     ByteSet bs(set != nullptr ? set : "", set != nullptr ? n : 0);
@@ -622,7 +622,7 @@ IBuffer* IBuffer::reverse() {
     return r;
 }
 
-// ---- debug ------------------------------------------------------------------------------------
+// ---- debug ----
 
 IString IBuffer::asDebugInfo() const {
     char head[160];

@@ -104,7 +104,7 @@ unsigned IDBCSBuffer::boundaryAtOrBefore(unsigned pos) const {
     return last;
 }
 
-// ---- searches ------------------------------------------------------------------
+// ---- searches ----
 
 unsigned IDBCSBuffer::indexOf(const char* text, unsigned n, unsigned start) const {
     if (n == 0 || text == nullptr) {
@@ -283,7 +283,7 @@ unsigned IDBCSBuffer::countTest(const IStringTest& test, bool want, unsigned sta
     return count;
 }
 
-// ---- tests -------------------------------------------------------------------------------
+// ---- tests ----
 
 namespace {
 bool wideIs(IBuffer::CharClass cls, std::wint_t w) {
@@ -390,7 +390,7 @@ void IDBCSBuffer::charCounts(unsigned& sbcs, unsigned& dbcs, unsigned& mbcs, boo
     }
 }
 
-// ---- editing ------------------------------------------------------------------------------
+// ---- editing ----
 
 IBuffer* IDBCSBuffer::strip(const char* set, unsigned n, IStringEnum::StripMode mode) {
     if (set == nullptr) {
@@ -568,7 +568,7 @@ IBuffer* IDBCSBuffer::reverse() {
     return fromStd(this, r);
 }
 
-// ---- comparison ------------------------------------------------------------------------
+// ---- comparison ----
 
 int IDBCSBuffer::collatePrefix(const char* a, const char* b, unsigned n) const {
     std::string x(a, n), y(b, n);

@@ -16,13 +16,13 @@ const char* const IException::operatingSystem = "Operating System";
 const char* const IException::presentationSystem = "Presentation System";
 const char* const IException::other = "Other Error Group";
 
-// ---- IExceptionLocation --------------------------------------------------------------------
+// ---- IExceptionLocation ----
 
 IExceptionLocation::IExceptionLocation(const char* fileName, const char* functionName,
                                        unsigned long lineNumber)
     : file(fileName), function(functionName), line(lineNumber) {}
 
-// ---- IException ---------------------------------------------------------------------------------
+// ---- IException ----
 
 IException::IException(const char* errorText, unsigned long errorId, Severity severity)
     : severityValue(severity), msgId(errorId), group(baseLibrary), numLocations(0) {
@@ -109,8 +109,7 @@ void IException::assertParameter(const char* exceptionText, const IExceptionLoca
     throw failure;
 }
 
-// ---- sink
-// ------------------------------------------------------------------------------------------
+// ---- sink ----
 
 namespace {
 IExceptTraceFn* gDefaultTraceFn = nullptr;
@@ -161,7 +160,7 @@ void IException::TraceFn::logData(IException& exception) {
                           exception.name());
     }
     if (exception.errorId() != 0) {
-        lines[1] = format("   Error Id is %lu", exception.errorId());
+        lines[1] = format("   Error Id is %d", static_cast<int>(exception.errorId()));
     } else {
         lines[1] = "   Error Id is unavailable.";
     }
@@ -214,7 +213,7 @@ void IExceptionLogToStderr(const IException& exception) {
                      exception.name());
     }
     if (exception.errorId() != 0) {
-        std::fprintf(stderr, "   Error ID is %lu\n", exception.errorId());
+        std::fprintf(stderr, "   Error ID is %d\n", static_cast<int>(exception.errorId()));
     } else {
         std::fprintf(stderr, "   Error ID is unavailable.\n");
     }
@@ -258,7 +257,7 @@ void IPrepareLibraryError(IException& exception, const IExceptionLocation& locat
     exception.logExceptionData();
 }
 
-// ---- derived classes ------------------------------------------------------------------------
+// ---- derived classes ----
 
 #define IZRDK_DEFINE_EXCEPTION(Child, Parent)                                                      \
     Child::Child(const char* errorText, unsigned long errorId, Severity severity)                  \

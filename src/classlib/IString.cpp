@@ -40,7 +40,7 @@ unsigned textLength(const char* p) {
 }
 } // namespace
 
-// ---- IStringTest ------------------------------------------------------------------------
+// ---- IStringTest ----
 
 IStringTest::IStringTest(CFunction* f) : type(cFunction), fn(f) {}
 IStringTest::IStringTest(FnType kind, CFunction* f) : type(kind), fn(f) {}
@@ -50,7 +50,7 @@ bool IStringTest::test(int c) const {
     return type == cFunction && fn != nullptr && fn(c) != 0;
 }
 
-// ---- construction ---------------------------------------------------------------------------
+// ---- construction ----
 
 IString::IString(IBuffer* b) : pBuffer(b->contents()) {}
 
@@ -151,7 +151,7 @@ const char* IString::nullBuffer() {
     return p;
 }
 
-// ---- access ------------------------------------------------------------------------------
+// ---- access ----
 
 unsigned IString::length() const {
     return bufferOf(pBuffer)->length();
@@ -243,7 +243,7 @@ IStringEnum::CharType IString::charType(unsigned index) const {
     return buffer()->charType(index);
 }
 
-// ---- searching --------------------------------------------------------------------------
+// ---- searching ----
 
 unsigned IString::indexOf(const IString& t, unsigned s) const {
     return buffer()->indexOf(t.pBuffer, t.length(), s);
@@ -355,7 +355,7 @@ unsigned IString::occurrencesOf(const IStringTest& t, unsigned s) const {
     return buffer()->countTest(t, true, s);
 }
 
-// ---- tests ---------------------------------------------------------------------------------
+// ---- tests ----
 
 bool IString::isDigits() const {
     return buffer()->isCharClass(IBuffer::ccDigit);
@@ -483,7 +483,7 @@ bool IString::isAbbrevFor(const char* fullText, unsigned minLength) const {
     return isAbbreviationFor(IString(fullText), minLength);
 }
 
-// ---- editing ---------------------------------------------------------------------------------
+// ---- editing ----
 
 namespace {
 IBuffer* insertInto(const IBuffer* b, const char* text, unsigned n, unsigned index, char pad) {
@@ -787,7 +787,7 @@ IString& IString::copy(unsigned n) {
     return *this;
 }
 
-// ---- numeric conversions ----------------------------------------------------------------
+// ---- numeric conversions ----
 
 long IString::asInt() const {
     return std::strtol(pBuffer, nullptr, 10);
@@ -799,7 +799,7 @@ double IString::asDouble() const {
     return std::strtod(pBuffer, nullptr);
 }
 
-// ---- operators ------------------------------------------------------------------------------
+// ---- operators ----
 
 IString& IString::operator+=(const IString& s) {
     if (s.length() == 0) {
@@ -937,7 +937,7 @@ IString operator^(const char* a, const IString& b) {
     return IString(a) ^= b;
 }
 
-// ---- comparison ---------------------------------------------------------------------------
+// ---- comparison ----
 
 IString::Comparison IString::compare(const IString& other) const {
     return buffer()->compare(other.buffer());
@@ -1001,7 +1001,7 @@ bool operator>=(const char* a, const IString& b) {
     return IString(a).compare(b) != IString::lessThan;
 }
 
-// ---- class switches -------------------------------------------------------------------------
+// ---- class switches ----
 
 bool IString::isInternationalized() {
     if (!gI18N_InitDone) {
@@ -1025,7 +1025,7 @@ void IString::disableInternationalization() {
     enableInternationalization(false);
 }
 
-// ---- debug ---------------------------------------------------------------------------------
+// ---- debug ----
 
 IString IString::asDebugInfo() const {
     char head[64];

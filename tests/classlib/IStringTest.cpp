@@ -23,7 +23,7 @@ protected:
     ScopedSink sink; // keeps the expected exceptions' reports off stderr
 };
 
-// ---- construction -------------------------------------------------------------------
+// ---- construction ----
 
 TEST_F(IStringC, NullTextIsEmptyAndSharesTheEmptyBuffer) {
     IString a;
@@ -141,7 +141,7 @@ TEST_F(IStringC, RefCountedCopyStartsAtZero) {
     heap->removeRef(); // destroyed at 0 (ASan checks it)
 }
 
-// ---- access ---------------------------------------------------------------------------------
+// ---- access ----
 
 TEST_F(IStringC, IndexOperatorExtendsWithBlanks) {
     IString s("abc");
@@ -223,7 +223,7 @@ TEST_F(IStringC, SubStringTable) {
     EXPECT_THROW(s.subString(1, 0xFFFFFFEFu), IInvalidRequest);
 }
 
-// ---- searching ------------------------------------------------------------------------------
+// ---- searching ----
 
 struct SearchCase {
     const char* text;
@@ -349,7 +349,7 @@ TEST_F(IStringC, OccurrencesOf) {
     EXPECT_EQ(s.occurrencesOf("a", 5), 0u);
 }
 
-// ---- tests ------------------------------------------------------------------------------------
+// ---- tests ----
 
 TEST_F(IStringC, CharacterClassTests) {
     EXPECT_TRUE(IString("0123").isDigits());
@@ -438,7 +438,7 @@ TEST_F(IStringC, IsAbbrevFor) {
     EXPECT_TRUE(IString("pr").isAbbreviationFor("print"));
 }
 
-// ---- editing ----------------------------------------------------------------------------------
+// ---- editing ----
 
 struct InsertCase {
     const char* text;
@@ -688,7 +688,7 @@ TEST_F(IStringC, TranslateCaseReverseCopy) {
     EXPECT_THROW(IString("abc").copy(0x60000000u), IInvalidRequest);
 }
 
-// ---- conversions -------------------------------------------------------------------------------
+// ---- conversions ----
 
 TEST_F(IStringC, NumericConversions) {
     EXPECT_EQ(IString(" 42abc").asInt(), 42);
@@ -766,8 +766,7 @@ TEST_F(IStringC, C2dD2c) {
     EXPECT_EQ(str(IString("AB").c2d()), "16706");
 }
 
-// ---- operators
-// ------------------------------------------------------------------------------------
+// ---- operators ----
 
 TEST_F(IStringC, Concatenation) {
     IString a("ab");
@@ -847,10 +846,7 @@ TEST_F(IStringC, ComparisonTable) {
 }
 
 TEST_F(IStringC, I18NCollationInTheSingleByteBuffer) {
-    ScopedLocale en("en_US.UTF-8");
-    ASSERT_TRUE(en.ok()) << "locale en_US.UTF-8 missing: run scripts/setup.sh";
-    // Multibyte locale: new buffers are the multibyte class; use a
-    // single-byte locale with a real collation instead.
+    // A single-byte locale with a real collation (new buffers stay IBuffer).
     ScopedLocale latin("en_US.ISO-8859-1");
     ASSERT_TRUE(latin.ok()) << "locale en_US.ISO-8859-1 missing: run scripts/setup.sh";
     IString upperB("B"), lowerA("a");
@@ -863,8 +859,7 @@ TEST_F(IStringC, I18NCollationInTheSingleByteBuffer) {
     EXPECT_EQ(IString("ab").compare(IString("abc")), IString::lessThan);
 }
 
-// ---- switches
-// ----------------------------------------------------------------------------------------
+// ---- switches ----
 
 TEST_F(IStringC, EnableAndDisableInternationalization) {
     IString::enableInternationalization(true);
@@ -937,8 +932,7 @@ TEST(IStringI18NCollation, LowerCaseOnSwitchesToTheLocaleCollation) {
         ::testing::ExitedWithCode(0), "");
 }
 
-// ---- size overflow
-// ----------------------------------------------------------------------------------
+// ---- size overflow ----
 
 TEST_F(IStringC, SizeOverflowRaisesMessage51) {
     try {
@@ -977,8 +971,78 @@ TEST_F(IStringC, OverflowIsLoggedBeforeItIsThrown) {
     EXPECT_EQ(local.sink.lines[3], "   Exception text is:");
 }
 
-// ---- debug
-// ----------------------------------------------------------------------------------------
+// ---- bad input ----
+
+TEST_F(IStringC, NullPointersAreEmptyTexts) {
+    const char* np = nullptr;
+    IString s("abc");
+    EXPECT_EQ(s.indexOf(np), 0u);
+    EXPECT_EQ(s.lastIndexOf(np), 0u);
+    EXPECT_EQ(s.indexOfAnyOf(np), 0u);
+    EXPECT_EQ(s.indexOfAnyBut(np), 1u);
+    EXPECT_EQ(s.lastIndexOfAnyOf(np), 0u);
+    EXPECT_EQ(s.lastIndexOfAnyBut(np), 3u);
+    EXPECT_EQ(s.occurrencesOf(np), 0u);
+    EXPECT_FALSE(s.isLike(np));
+    EXPECT_FALSE(s.isAbbrevFor(np));
+    EXPECT_EQ(str(IString(s).insert(np, 1)), "abc");
+    EXPECT_EQ(str(IString(s).change(np, np)), "abc");
+    EXPECT_EQ(str(IString(s).change("b", np)), "ac");
+    EXPECT_EQ(str(IString(s).overlayWith(np, 2)), "abc");
+    EXPECT_EQ(str(IString(s).strip(np)), "abc");
+    EXPECT_EQ(str(IString(s).stripLeading(np)), "abc");
+    EXPECT_EQ(str(IString(s).stripTrailing(np)), "abc");
+    EXPECT_EQ(str(IString(s).translate(np, np)), "abc");
+    EXPECT_EQ(str(IString(s).translate("b", np)), "a c");
+    EXPECT_EQ(str(s + np), "abc");
+    EXPECT_EQ(str(np + s), "abc");
+    EXPECT_EQ(str(IString(s) += np), "abc");
+    EXPECT_EQ(str(s & np), "abc");
+    EXPECT_EQ(str(np | s), "abc");
+    EXPECT_EQ(str(s ^ np), "abc");
+    EXPECT_EQ(s.compare(np), IString::greaterThan);
+    EXPECT_TRUE(IString() == np);
+    EXPECT_TRUE(np < s);
+    EXPECT_EQ(str(IString(static_cast<const unsigned char*>(nullptr))), "");
+    EXPECT_EQ(str(IString(static_cast<const signed char*>(nullptr))), "");
+    IStringTest none(static_cast<IStringTest::CFunction*>(nullptr));
+    EXPECT_FALSE(none.test('a'));
+    EXPECT_EQ(s.indexOf(none), 0u);
+    EXPECT_EQ(s.indexOfAnyBut(none), 1u);
+}
+
+TEST_F(IStringC, ExtremePositionsAreClipped) {
+    const unsigned far[] = {0u, 4u, 1000u, 0x7FFFFFFFu, 0xFFFFFFEEu, UINT_MAX};
+    for (unsigned pos : far) {
+        IString s("abc");
+        EXPECT_LE(s.indexOf("a", pos), 3u);
+        EXPECT_LE(s.indexOf('c', pos), 3u);
+        EXPECT_LE(s.lastIndexOf("bc", pos), 3u);
+        EXPECT_LE(s.indexOfAnyOf("abc", pos), 3u);
+        EXPECT_LE(s.indexOfAnyBut("x", pos), 3u);
+        EXPECT_LE(s.lastIndexOfAnyOf("abc", pos), 3u);
+        EXPECT_LE(s.lastIndexOfAnyBut("x", pos), 3u);
+        EXPECT_LE(s.occurrencesOf("a", pos), 1u);
+        EXPECT_LE(s.subString(pos).length(), 3u);
+        EXPECT_EQ(s.subString(pos, 2).length(), 2u);
+        EXPECT_EQ(s.charType(pos), IStringEnum::SBCS);
+        IString r(s);
+        r.remove(pos, UINT_MAX);
+        EXPECT_LE(r.length(), 3u);
+        IString c(s);
+        c.change("a", "b", pos);
+        EXPECT_EQ(c.length(), 3u);
+    }
+    IString s("abc");
+    EXPECT_EQ(s.lastIndexOf("c", UINT_MAX), 3u);
+    EXPECT_EQ(s.indexOf("a", UINT_MAX), 0u);
+    EXPECT_EQ(str(IString(s).remove(2, UINT_MAX)), "a");
+    EXPECT_EQ(str(IString(s).insert("x", 5)), "abc  x");
+    EXPECT_THROW(IString(s).insert("x", UINT_MAX), IInvalidRequest);
+    EXPECT_THROW(IString(s).overlayWith("x", 0xFFFFFFEFu), IInvalidRequest);
+}
+
+// ---- debug ----
 
 TEST_F(IStringC, DebugTexts) {
     IString shortText("hello");
