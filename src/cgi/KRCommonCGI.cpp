@@ -1,0 +1,308 @@
+// KRCommonCGI: form reading, verification of the update object, template
+// choice and the generic page renderer.
+#include "KRCommonCGI.h"
+
+#include <cstring>
+
+#include "Converter.h"
+#include "KRHtml.h"
+#include "KRTemplate.h"
+#include "KRVerify.h"
+#include "KrvTrace.h"
+
+namespace {
+
+// Converts text in place when there is a converter; a failed conversion keeps
+// the text (the trace records it).
+void convertInPlace(Converter* conv, KRVString& text, int16_t traceId) {
+    if (conv == nullptr)
+        return;
+    int rc = 0;
+    KRVString out;
+    if (conv->Convert(text, out, rc) == -1) {
+        KRV_TRACE_POINT(traceId, 9);
+        KRV_TRACE_VALUE(rc);
+        return;
+    }
+    text = out;
+}
+
+struct ClientTexts {
+    const char* client;
+    const char* title;
+    const char* systemText;
+    const char* groupText;
+    const char* userText;
+    const char* graphic;
+};
+
+const ClientTexts kClientTexts[] = {
+    {"KR5250", "KRV9003", "KRV9014", "KRV9037", "KRV9015", "/gb5250.gif"},
+    {"VEZOR", "KRV9002", "KRV9012", "KRV9036", "KRV9013", "/gbdesk.gif"},
+    {"KR3270", "KRV9004", "KRV9016", "KRV9038", "KRV9017", "/gb3270.gif"},
+    {"RUN", "KRV9005", "KRV9018", "KRV9039", "KRV9019", "/gbfoldr.gif"},
+    {"MENUITEM", "KRV9006", "KRV9020", "KRV9040", "KRV9021", "/gbfoldr.gif"},
+    {"SET", "KRV9007", "KRV9022", "KRV9041", "KRV9023", "/gbfoldr.gif"},
+    {"ROZ", "KRV9009", "KRV9026", "KRV9043", "KRV9027", "/gbnav.gif"},
+    {"INET", "KRV9010", "KRV9028", "KRV9044", "KRV9029", "/gbinet.gif"},
+    {"JVMAV", "KRV9011", "KRV9030", "KRV9045", "KRV9031", "/gbjvmav.gif"},
+    {"LANG", "KRV9032", "KRV9033", "KRV9035", "KRV9034", "/gblang.gif"},
+};
+
+const ClientTexts* textsFor(const KRVString& client) {
+    for (const ClientTexts& t : kClientTexts) {
+        if (client == t.client)
+            return &t;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+KRCommonCGI::KRCommonCGI() : verifyFlag(0) {
+    KRV_TRACE(0x2601);
+    KRVString bang("!");
+    KRVString image("image");
+    convertInPlace(converters[KRV_CONV_CODE_TO_JOB], bang, 0x2601);
+    convertInPlace(converters[KRV_CONV_CODE_TO_JOB], image, 0x2601);
+    KRVString opener = KRVString("<") + bang + "--" + quoteStr;
+    repeatEndMarker = opener + "KRV_SUB_REND";
+    displayEndMarker = opener + "KRV_SUB_DEND";
+    imageDir = KRVString("../") + image;
+}
+
+KRCommonCGI::~KRCommonCGI() {
+    KRV_TRACE(0x2602);
+}
+
+KRVString KRCommonCGI::languageDirectory() {
+    KRVString dir(krvNLV);
+    convertInPlace(converters[KRV_CONV_JOB_TO_CODE], dir, 0x2603);
+    return dir;
+}
+
+KRVString KRCommonCGI::pathForMessage(const KRVString& path) {
+    KRVString p(path);
+    convertInPlace(converters[KRV_CONV_CODE_TO_JOB], p, 0x2604);
+    return p;
+}
+
+void KRCommonCGI::setHtmlTemplate() {
+    KRV_TRACE(0x2605);
+    const char* file = "/setmain.htm";
+    if (krvAdmin == 1) {
+        if (clientType == "TERMINAL")
+            file = "/term.htm";
+        else if (clientType == "PRINTER")
+            file = "/printer.htm";
+        else if (clientType == "USRGRP")
+            file = "/ugrp1.htm";
+        else if (clientType == "ZOLTA")
+            file = "/zolta.htm";
+        else
+            file = "/scope.htm";
+    }
+    htmlTemplate = languageDirectory() + file;
+}
+
+void KRCommonCGI::raiseJobError(const char* id) {
+    KrvMessage msg{KrvMessageId(id)};
+    addJobParms(msg);
+    renderErrorHtml(msg, KrvMessage());
+}
+
+void KRCommonCGI::processFormInput() {
+    KRV_TRACE(0x2606);
+    if (postData.GetPOSTData() != 0 || postData.PostDataReceived() != 1)
+        raiseJobError("KRV7004");
+    readLocale();
+    readKrvNLV();
+    checkAuthentication();
+    readKrvUser();
+    readKrvTerm();
+    readKrvIPaddr();
+    readKrvAdmin();
+    readKrvKey();
+    readKrvServer();
+    readClientType();
+    checkHiddenVars();
+}
+
+void KRCommonCGI::buildHiddenVariables() {
+    KRV_TRACE(0x2607);
+    appendKrvUser();
+    appendKrvIPaddr();
+    appendKrvTerm();
+    appendKrvAdmin();
+    appendKrvKey();
+    appendKrvNLV();
+    appendLocale();
+    appendKrvServer();
+    appendWarning();
+    appendClientType();
+}
+
+void KRCommonCGI::appendWarning() {
+    KRV_TRACE(0x2608);
+    appendHiddenString(KRVString("KRV_TAG_WARNING"), warning);
+}
+
+void KRCommonCGI::readVerify() {
+    KRV_TRACE(0x2609);
+    KRVString value = postData.ValueOf(KRVString("KRV_TAG_VERIFY"));
+    if (value == "YES")
+        verifyFlag = 1;
+    else if (value == "NO")
+        verifyFlag = 0;
+    else
+        raiseError(KrvMessageId("KRV7002"), KRVString("KRV_TAG_VERIFY"), 30);
+}
+
+void KRCommonCGI::verifyUpdateObject() {
+    KRV_TRACE(0x260A);
+    readVerify();
+    warning = KRVString();
+    switch (scopeType) {
+    case KRV_SCOPE_USER:
+    case 3:
+        verifyUserId();
+        break;
+    case KRV_SCOPE_TERM:
+    case 5:
+        if (verifyFlag == 1) {
+            verifyTerminal();
+        } else if (updateObject.indexOf(':') != 0) {
+            updateObject.change(":", "");
+            updateObject.lowerCase();
+        }
+        break;
+    case KRV_SCOPE_GROUP:
+        verifyGroup();
+        break;
+    default:
+        break;
+    }
+}
+
+void KRCommonCGI::objectError(const char* lookupId, const char* missingId, int rc) {
+    KRV_TRACE(0x260B);
+    KrvMessage detail;
+    const char* id = missingId;
+    if (rc != 0) {
+        id = lookupId;
+        detail = KrvMessage(rc);
+    } else if (errorCode.bytesAvailable > 0) {
+        id = lookupId;
+        detail = KrvMessage(KrvMessageId(KRVString(errorCode.exceptionId, 7)));
+        int n = errorCode.bytesAvailable - 16;
+        if (n > static_cast<int>(sizeof(errorCode.exceptionData)))
+            n = static_cast<int>(sizeof(errorCode.exceptionData));
+        detail.setReplText(errorCode.exceptionData, n < 0 ? 0 : n);
+    }
+    raiseError(KrvMessageId(id), updateObject, 20, detail);
+}
+
+void KRCommonCGI::verifyUserId() {
+    KRV_TRACE(0x260C);
+    int rc = 0;
+    if (verifyUser(updateObject, converters[KRV_CONV_CODE_TO_JOB], errorCode, rc) == 1)
+        return;
+    objectError("KRV7023", krvAdmin == 1 ? "KRV7034" : "KRV7018", rc);
+}
+
+void KRCommonCGI::verifyGroup() {
+    KRV_TRACE(0x260D);
+    int rc = 0;
+    if (verifyGrp(updateObject, converters[KRV_CONV_CODE_TO_JOB], errorCode, rc) == 1)
+        return;
+    objectError("KRV7041", krvAdmin == 1 ? "KRV7039" : "KRV7018", rc);
+}
+
+void KRCommonCGI::verifyTerminal() {
+    KRV_TRACE(0x260E);
+    KRVString name(updateObject);
+    name.change(":", "");
+    KRVString stored;
+    int rc = 0;
+    if (verifyTerm(name, converters[KRV_CONV_CODE_TO_JOB], stored, rc) == 0) {
+        KRV_TRACE_POINT(0x260E, 1);
+        warning = KRVString("TERM");
+    }
+    if (stored.length() != 0)
+        updateObject = stored;
+}
+
+void KRCommonCGI::replaceVariableInBuffer(KRVString& text, const KRVString& value, int position) {
+    KRV_TRACE(0x260F);
+    KRTemplateTokens::replaceVariable(text, value, position, quoteChar());
+}
+
+KRVString KRCommonCGI::pageText(const char* id) {
+    KRVString first, second;
+    getMessage(KRVString(id), nullptr, 0, first, second);
+    first.stripTrailing();
+    return first;
+}
+
+void KRCommonCGI::renderHtml() {
+    KRV_TRACE(0x2610);
+    buildHiddenVariables();
+    readHtmlTemplate(1);
+    buffer.init(templateText, 2 * static_cast<int>(templateText.length()),
+                converters[KRV_CONV_OUTPUT]);
+    const ClientTexts* texts = textsFor(clientType);
+    const KRVString& source = templateText;
+
+    unsigned pos = source.indexOf(tokenPrefix, static_cast<unsigned>(buffer.getInPos()));
+    while (pos != 0) {
+        int start = static_cast<int>(pos);
+        int end = 0;
+        char* raw = getVariable(start, end);
+        KRVString name(raw);
+        delete[] raw;
+        if (name == "KRV_SUB_STOP")
+            break;
+
+        if (name == "KRV_SUB_DBEGIN") {
+            if (dspTermBrowse() == 1) {
+                getVariableBounds(static_cast<int>(pos), start, end);
+                buffer.copy(end);
+            } else {
+                unsigned gt = source.indexOf('>', static_cast<unsigned>(end));
+                unsigned blockEnd = gt == 0 ? 0 : source.indexOf(displayEndMarker, gt + 1);
+                if (blockEnd == 0)
+                    raiseError(KrvMessageId("KRV7003"), pathForMessage(htmlTemplate), 255);
+                buffer.skip(static_cast<int>(gt) + 1, static_cast<int>(blockEnd));
+            }
+        } else if (name == "KRV_SUB_GRAPHIC") {
+            KRVString graphic = texts ? KRVString(texts->graphic) : KRVString();
+            KRVString value = quoteStr + imageDir + graphic + quoteStr;
+            replaceVariable(value, start, end);
+        } else if (name == "KRV_SUB_TITLE" || name == "KRV_SUB_SYSTEM_TEXT" ||
+                   name == "KRV_SUB_GROUP_TEXT" || name == "KRV_SUB_USER_TEXT") {
+            KRVString text;
+            if (texts != nullptr) {
+                const char* id = name == "KRV_SUB_TITLE"         ? texts->title
+                                 : name == "KRV_SUB_SYSTEM_TEXT" ? texts->systemText
+                                 : name == "KRV_SUB_GROUP_TEXT"  ? texts->groupText
+                                                                 : texts->userText;
+                text = KRHtml::escapeText(pageText(id));
+            }
+            replaceVariable(text, start, end);
+        } else if (name == "KRV_SUB_SERVER") {
+            replaceVariable(KRHtml::escapeAttribute(krvServer), start, end);
+        } else if (name == "KRV_SUB_HIDDEN") {
+            replaceVariable(hiddenVars, start, end);
+        } else {
+            getVariableBounds(static_cast<int>(pos), start, end);
+            buffer.copy(end);
+        }
+        // Never search behind what was already passed (also after a skip).
+        unsigned from = static_cast<unsigned>(buffer.getInPos());
+        if (from <= pos)
+            from = pos + 1;
+        pos = source.indexOf(tokenPrefix, from);
+    }
+    buffer.copy(buffer.getInputLen() + 1);
+    buffer.writeOutput();
+}

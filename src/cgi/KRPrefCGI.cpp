@@ -1,0 +1,142 @@
+// KRPrefCGI: selection of the preference files of one client application.
+#include "KRPrefCGI.h"
+
+#include "Converter.h"
+#include "KRVerify.h"
+#include "KrvTrace.h"
+
+namespace {
+
+void convertName(Converter* conv, KRVString& text) {
+    if (conv == nullptr)
+        return;
+    int rc = 0;
+    KRVString out;
+    if (conv->Convert(text, out, rc) == -1) {
+        KRV_TRACE_POINT(0x2A0A, 1);
+        KRV_TRACE_VALUE(rc);
+        return;
+    }
+    text = out;
+}
+
+} // namespace
+
+KRPrefCGI::KRPrefCGI()
+    : colorMapResource("ColorMapPath"), defaultColorMapResource("DefaultColorMapPath"),
+      keymapResource("Keymap"), pathResource("Path"), playbackResource("PlayBackPath") {
+    KRV_TRACE(0x2A01);
+}
+
+KRPrefCGI::~KRPrefCGI() {
+    KRV_TRACE(0x2A02);
+}
+
+void KRPrefCGI::processFormInput() {
+    KRV_TRACE(0x2A03);
+    if (postData.GetPOSTData() != 0 || postData.PostDataReceived() != 1)
+        raiseJobError("KRV7004");
+    readLocale();
+    readKrvNLV();
+    checkAuthentication();
+    readKrvUser();
+    readKrvTerm();
+    readKrvIPaddr();
+    readKrvAdmin();
+    readKrvKey();
+    readKrvServer();
+    readClientType();
+    readScopeType();
+    readUpdateObject();
+    checkHiddenVars();
+}
+
+void KRPrefCGI::setFiles() {
+    KRV_TRACE(0x2A04);
+    setControlFile();
+    setSystemFile();
+    setGroupFile();
+    setUserFile();
+    setHtmlTemplate();
+}
+
+KRVString KRPrefCGI::applicationDirectory() const {
+    if (clientType == "KR5250")
+        return KRVString("KR5250");
+    if (clientType == "KR3270")
+        return KRVString("KR3270");
+    if (clientType == "VEZOR")
+        return KRVString("VEZor");
+    if (clientType == "ROZ")
+        return KRVString("ROZ");
+    return KRVString();
+}
+
+KRVString KRPrefCGI::objectPathName() {
+    KRVString name(updateObject);
+    convertName(converters[KRV_CONV_JOB_TO_CODE], name);
+    // The name becomes a directory of the installation tree: never let it
+    // climb out of it or reach into another object's directory.
+    if (!isSafeObjectName(name)) {
+        KRV_TRACE_POINT(0x2A0B, 1);
+        return KRVString();
+    }
+    return name;
+}
+
+void KRPrefCGI::setControlFile() {
+    KRV_TRACE(0x2A05);
+    KRVString dir = applicationDirectory();
+    controlFile =
+        dir.length() == 0 ? KRVString() : KRVString("/usr/krovane/SysDef//") + dir + "/pref";
+}
+
+void KRPrefCGI::setSystemFile() {
+    KRV_TRACE(0x2A06);
+    KRVString dir = applicationDirectory();
+    systemFile = (krvAdmin == 0 || dir.length() == 0)
+                     ? KRVString()
+                     : KRVString("/usr/krovane/krv/SysDef//") + dir + "/pref";
+}
+
+void KRPrefCGI::setGroupFile() {
+    KRV_TRACE(0x2A07);
+    groupFile = KRVString();
+    KRVString dir = applicationDirectory();
+    if (scopeType != KRV_SCOPE_GROUP || dir.length() == 0)
+        return;
+    KRVString name = objectPathName();
+    if (name.length() != 0)
+        groupFile = KRVString("/usr/krovane/krv/groups/") + name + "/" + dir + "/pref";
+}
+
+void KRPrefCGI::setUserFile() {
+    KRV_TRACE(0x2A08);
+    userFile = KRVString();
+    KRVString dir = applicationDirectory();
+    if (scopeType != KRV_SCOPE_USER || dir.length() == 0)
+        return;
+    KRVString name = objectPathName();
+    if (name.length() != 0)
+        userFile = KRVString("/usr/krovane/krv/users/") + name + "/" + dir + "/pref";
+}
+
+KRVString KRPrefCGI::getResourceName(const KRVString& variable) {
+    KRV_TRACE(0x2A09);
+    const unsigned prefixLength = 8; // "KRV_SUB_"
+    if (variable.length() <= prefixLength)
+        return KRVString();
+    return variable.subString(prefixLength + 1, variable.length() - prefixLength);
+}
+
+void KRPrefCGI::convertPrefStrings() {
+    KRV_TRACE(0x2A0A);
+    Converter* conv = converters[KRV_CONV_CODE_TO_JOB];
+    if (conv == nullptr)
+        return;
+    convertName(conv, colorMapResource);
+    convertName(conv, defaultColorMapResource);
+    convertName(conv, keymapResource);
+    convertName(conv, pathResource);
+    convertName(conv, playbackResource);
+}

@@ -1,0 +1,69 @@
+// KRPrefCGI: the page layer that knows where the preference files of a client
+// application lie: it chooses the control, system, group and user file for
+// the client type, scope, administrator flag and update object of the form,
+// and keeps the resource-name words of the file-selection resources.
+#pragma once
+
+#include "KRCommonCGI.h"
+#include "KRVString.h"
+
+class KRPrefCGI : public KRCommonCGI {
+public:
+    // All four paths empty; resource names "ColorMapPath",
+    // "DefaultColorMapPath", "Keymap", "Path" and "PlayBackPath".
+    KRPrefCGI();
+    ~KRPrefCGI() override;
+
+    // As KRCommonCGI::processFormInput, with the scope and the update object
+    // read after the client type ("KRV7004" for a missing POST body).
+    void processFormInput() override;
+
+    // setControlFile, setSystemFile, setGroupFile, setUserFile, then the most
+    // derived setHtmlTemplate.
+    void setFiles();
+    // Control level, always: "/usr/krovane/SysDef//<dir>/pref" with <dir>
+    // "KR5250", "KR3270", "VEZor" (client VEZOR) or "ROZ"; empty for any
+    // other client type.
+    void setControlFile();
+    // System level, only for an administrator (flag not 0):
+    // "/usr/krovane/krv/SysDef//<dir>/pref"; else empty.
+    void setSystemFile();
+    // Group level, only for scope GROUP:
+    // "/usr/krovane/krv/groups/<name>/<dir>/pref"; else empty. A name that
+    // could not be one path component ("", ".", "..", "/" or NUL inside)
+    // leaves the path empty: it can never pass the group check that runs
+    // before any file is read.
+    void setGroupFile();
+    // User level, only for scope USER: "/usr/krovane/krv/users/<name>/<dir>/pref";
+    // else empty. Unsafe names as for setGroupFile.
+    void setUserFile();
+
+    // The token name behind the 8 characters of "KRV_SUB_" (not compared);
+    // empty for a name of 8 characters or fewer.
+    KRVString getResourceName(const KRVString& variable);
+    // Converts the five resource names into the job's code page (nothing
+    // without a converter; a failed conversion keeps the name).
+    void convertPrefStrings();
+
+    const KRVString& getControlFile() const { return controlFile; }
+    const KRVString& getSystemFile() const { return systemFile; }
+    const KRVString& getGroupFile() const { return groupFile; }
+    const KRVString& getUserFile() const { return userFile; }
+
+protected:
+    // "KR5250", "KR3270", "VEZor", "ROZ" for the client type; empty otherwise.
+    KRVString applicationDirectory() const;
+    // The update object converted for use in a file name, or empty when it is
+    // not a safe path component.
+    KRVString objectPathName();
+
+    KRVString controlFile;
+    KRVString systemFile;
+    KRVString groupFile;
+    KRVString userFile;
+    KRVString colorMapResource;
+    KRVString defaultColorMapResource;
+    KRVString keymapResource;
+    KRVString pathResource;
+    KRVString playbackResource;
+};

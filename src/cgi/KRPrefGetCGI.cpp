@@ -1,0 +1,491 @@
+// KRPrefGetCGI: renders the preference page of one client application at one
+// level, with the signed-on user's files offered as selection lists.
+#include "KRPrefGetCGI.h"
+
+#include <cerrno>
+
+#include "Converter.h"
+#include "DirInterface.h"
+#include "FileEntry.h"
+#include "KRHtml.h"
+#include "KRTemplate.h"
+#include "KRVElementList.h"
+#include "KRVFactory.h"
+#include "KRVerify.h"
+#include "KrvConversionException.h"
+#include "KrvFile.h"
+#include "KrvRoot.h"
+#include "KrvTrace.h"
+#include "Resource.h"
+#include "ResourceGroup.h"
+
+namespace {
+
+const char kServerUsersDir[] = "/usr/krovane/krv/users/";
+const char kClientUsersDir[] = "/krovane/userbase/users/";
+
+KRVString converted(Converter* conv, const char* text) {
+    KRVString s(text);
+    if (conv != nullptr) {
+        int rc = 0;
+        KRVString out;
+        if (conv->Convert(s, out, rc) != -1)
+            s = out;
+    }
+    return s;
+}
+
+bool startsWith(const KRVString& s, const KRVString& prefix) {
+    return s.length() >= prefix.length() && s.subString(1, prefix.length()) == prefix;
+}
+
+bool endsWith(const KRVString& s, const KRVString& suffix) {
+    return s.length() >= suffix.length() &&
+           s.subString(s.length() - suffix.length() + 1, suffix.length()) == suffix;
+}
+
+// True when a "/"-separated path holds a "." or ".." component.
+bool climbsOut(const KRVString& path) {
+    KRVString rest(path);
+    rest += "/";
+    while (rest.length() != 0) {
+        KRVString part;
+        rest.parse(part, '/');
+        if (part == "." || part == "..")
+            return true;
+    }
+    return false;
+}
+
+// A selection list that deletes its entries with itself (the list owns only
+// its links).
+class EntryList : public KRVElementList {
+public:
+    EntryList() = default;
+    ~EntryList() override { deleteEntries(*this); }
+    static void deleteEntries(KRVElementList& list) {
+        KRVElementCursor cursor(list);
+        for (cursor.setToFirst(); cursor.isValid(); cursor.setToNext())
+            delete cursor.element();
+        list.removeAll();
+    }
+};
+
+} // namespace
+
+KRPrefGetCGI::KRPrefGetCGI() {
+    KRV_TRACE(0x2B01);
+}
+
+KRPrefGetCGI::~KRPrefGetCGI() {
+    KRV_TRACE(0x2B02);
+}
+
+void KRPrefGetCGI::setHtmlTemplate() {
+    KRV_TRACE(0x2B03);
+    struct Pages {
+        const char* client;
+        const char* system;
+        const char* group;
+        const char* other;
+        const char* user;
+    };
+    static const Pages kPages[] = {
+        {"KR5250", "/kr5250s.htm", "/kr5250g.htm", "/kr5250u.htm", "/kr5250i.htm"},
+        {"KR3270", "/kr3270s.htm", "/kr3270g.htm", "/kr3270u.htm", "/kr3270i.htm"},
+        {"VEZOR", "/wmprefs.htm", "/wmprefg.htm", "/wmprefu.htm", "/wmprefi.htm"},
+        {"ROZ", "/navbrws.htm", "/navbrwg.htm", "/navbrwu.htm", "/navbrwi.htm"},
+    };
+    htmlTemplate = languageDirectory();
+    for (const Pages& p : kPages) {
+        if (clientType != p.client)
+            continue;
+        if (scopeType == KRV_SCOPE_SYSTEM)
+            htmlTemplate += p.system;
+        else if (krvAdmin == 1)
+            htmlTemplate += scopeType == KRV_SCOPE_GROUP ? p.group : p.other;
+        else
+            htmlTemplate += p.user;
+        return;
+    }
+}
+
+void KRPrefGetCGI::buildHiddenVariables() {
+    KRV_TRACE(0x2B04);
+    appendKrvUser();
+    appendKrvIPaddr();
+    appendKrvTerm();
+    appendKrvAdmin();
+    appendKrvKey();
+    appendKrvNLV();
+    appendLocale();
+    appendKrvServer();
+    appendScopeType();
+    appendUpdateObject();
+    appendClientType();
+}
+
+KRVString KRPrefGetCGI::levelValue(const ResourceGroup& group, const KRVString& name) const {
+    if (scopeType == KRV_SCOPE_USER)
+        return group.getUserResourceValue(name);
+    if (scopeType == KRV_SCOPE_GROUP)
+        return group.getGroupResourceValue(name);
+    return group.getSystemResourceValue(name);
+}
+
+KRVString KRPrefGetCGI::clientWord() const {
+    return KRVString(clientType == "KR5250" ? "KR5250" : "KR3270");
+}
+
+void KRPrefGetCGI::resourceError(int crs, int rc) {
+    KRV_TRACE(0x2B05);
+    const char* id = "KRV7006";
+    const KRVString* file = &controlFile;
+    switch (crs) {
+    case CRS_SYSTEM_OPEN:
+    case CRS_SYSTEM_READ:
+        id = "KRV7007";
+        file = &systemFile;
+        break;
+    case CRS_USER_OPEN:
+    case CRS_USER_READ:
+        id = "KRV7008";
+        file = &userFile;
+        break;
+    case CRS_GROUP_OPEN:
+    case CRS_GROUP_READ:
+        id = "KRV7036";
+        file = &groupFile;
+        break;
+    default:
+        break;
+    }
+    raiseError(KrvMessageId(id), pathForMessage(*file), 255, KrvMessage(rc));
+}
+
+void KRPrefGetCGI::renderHtml() {
+    KRV_TRACE(0x2B06);
+    buildHiddenVariables();
+    readHtmlTemplate(1);
+
+    ResourceGroup group(clientType, controlFile, systemFile, groupFile, userFile, krvUser,
+                        converters[KRV_CONV_CODE_TO_JOB], converters[KRV_CONV_UCS2_TO_TARGET],
+                        converters[KRV_CONV_TARGET_TO_UCS2]);
+    int rc = 0;
+    int crs = CRS_NO_ERROR;
+    try {
+        crs = group.readResourceData(rc);
+    } catch (const KrvConversionException& e) {
+        // A preference file that converts only with substitutions would show
+        // (and later save) altered values: refuse it as unreadable.
+        KRV_TRACE_POINT(0x2B06, 1);
+        KrvMessage lossy{KrvMessageId("KRV7053")};
+        lossy.addParm(pathForMessage(e.getConvFile()), 255);
+        addJobParms(lossy);
+        lossy.sendMsg();
+        KRVString bad = e.getConvFile();
+        rc = EILSEQ;
+        auto is = [&bad](const KRVString& path) {
+            return path.length() != 0 && KRVString(krvRootPath(path).c_str()) == bad;
+        };
+        crs = is(systemFile)  ? CRS_SYSTEM_READ
+              : is(groupFile) ? CRS_GROUP_READ
+              : is(userFile)  ? CRS_USER_READ
+                              : CRS_CONTROL_READ;
+    }
+    if (crs != CRS_NO_ERROR)
+        resourceError(crs, rc);
+
+    EntryList colorMaps, dftColorMaps, keymaps, playbacks;
+    KRVString colorCurrent, dftColorCurrent, keymapCurrent, playbackCurrent;
+    if (clientType == "KR5250" || clientType == "KR3270") {
+        convertPrefStrings();
+        KRVString prefix;
+        setDirPathPrefix(prefix);
+        if (prefix.length() != 0) {
+            setColorMapFileLists(prefix, group, dftColorCurrent, colorCurrent, &dftColorMaps,
+                                 &colorMaps);
+            setKeyMapFileList(prefix, group, keymapCurrent, &keymaps);
+            setPlaybackFileList(prefix, group, playbackCurrent, &playbacks);
+        }
+    }
+    const Lists lists{&colorMaps, &dftColorMaps, &keymaps, &playbacks};
+
+    auto selectionWord = [](const KRVString& current) {
+        if (current.length() == 0)
+            return KRVString("DEFAULT");
+        return KRVString(current == "0" ? "NONE" : "NOSELECTION");
+    };
+
+    unsigned pos = templateText.indexOf(tokenPrefix, 1);
+    while (pos != 0) {
+        KRVString name = getVariable(static_cast<int>(pos));
+        unsigned next = pos + 1;
+        if (name == "KRV_SUB_STOP") {
+            break;
+        } else if (name == "KRV_SUB_RBEGIN") {
+            next = repeatBlock(pos, lists);
+        } else if (name == "KRV_SUB_REND") {
+            // stays: it closes the inserted entries
+        } else if (name == "KRV_SUB_SERVER") {
+            next = replaceToken(pos, KRHtml::escapeAttribute(krvServer));
+        } else if (name == "KRV_SUB_HIDDEN") {
+            next = replaceToken(pos, hiddenVars);
+        } else if (name == "KRV_SUB_COLORMAPPATH_SELECTION") {
+            next = replaceToken(pos, selectionWord(colorCurrent));
+        } else if (name == "KRV_SUB_DFTCOLORMAPPATH_SELECTION") {
+            next = replaceToken(pos, selectionWord(dftColorCurrent));
+        } else if (name == "KRV_SUB_KEYMAPPATH_SELECTION") {
+            next = replaceToken(pos, selectionWord(keymapCurrent));
+        } else if (name == "KRV_SUB_PLAYBACKPATH_SELECTION") {
+            next = replaceToken(pos, selectionWord(playbackCurrent));
+        } else {
+            KRVString value = levelValue(group, getResourceName(name));
+            if (value.length() == 0)
+                value = KRVString("DEFAULT");
+            processReplText(value, 1);
+            next = replaceToken(pos, quoteStr + value + quoteStr);
+        }
+        pos = templateText.indexOf(tokenPrefix, next);
+    }
+    writeString(templateText);
+}
+
+unsigned KRPrefGetCGI::replaceToken(unsigned pos, const KRVString& value) {
+    int start = 0, end = 0;
+    KRTemplateTokens::getReplaceSpan(templateText, static_cast<int>(pos) + 1, start, end,
+                                     quoteChar());
+    replaceVariable(value, static_cast<int>(pos) + 1);
+    // A value is page content, never template: go on behind it.
+    unsigned behind = static_cast<unsigned>(start) + value.length();
+    return behind > pos + 1 ? behind : pos + 1;
+}
+
+unsigned KRPrefGetCGI::repeatBlock(unsigned pos, const Lists& lists) {
+    KRV_TRACE(0x2B07);
+    unsigned gt = templateText.indexOf('>', pos);
+    unsigned blockStart = gt == 0 ? templateText.length() + 1 : gt + 1;
+    unsigned blockEnd = templateText.indexOf(repeatEndMarker, blockStart);
+    if (blockEnd == 0)
+        raiseError(KrvMessageId("KRV7003"), pathForMessage(htmlTemplate), 255);
+    KRVString block = templateText.subString(blockStart, blockEnd - blockStart);
+
+    // The list variable: the first quoted name beginning with "ZZZ".
+    KRVString listVariable;
+    unsigned zzz = block.indexOf(quoteStr + "ZZZ");
+    if (zzz != 0)
+        listVariable = getVariable(static_cast<int>(blockStart + zzz - 1));
+    templateText.remove(blockStart, block.length());
+
+    KRVString listName(listVariable);
+    unsigned cut = listName.indexOf("_VALUE");
+    if (cut == 0)
+        cut = listName.indexOf("_TEXT");
+    if (cut != 0)
+        listName = listName.subString(1, cut - 1);
+
+    const KRVElementList* list = nullptr;
+    if (listName == "ZZZ_KEYMAPPATH")
+        list = lists.keymap;
+    else if (listName == "ZZZ_COLORMAPPATH")
+        list = lists.colorMap;
+    else if (listName == "ZZZ_DFTCOLORMAPPATH")
+        list = lists.dftColorMap;
+    else if (listName == "ZZZ_PLAYBACKPATH")
+        list = lists.playback;
+    if (list != nullptr)
+        fillInList(listName, block, static_cast<int>(blockStart), list);
+    // The copies go through the scan (tokens of the block itself are filled
+    // in); their values carry no unescaped quote, so they add no tokens.
+    return blockStart;
+}
+
+void KRPrefGetCGI::fillInList(const KRVString& listName, const KRVString& block, int insertAt,
+                              const KRVElementList* list) {
+    KRV_TRACE(0x2B08);
+    if (list == nullptr || insertAt < 1)
+        return;
+    // Both variables are located in the pristine block, so a value can never
+    // be mistaken for the text variable.
+    unsigned valuePos = block.indexOf(quoteStr + listName + "_VALUE");
+    unsigned textPos = block.indexOf(quoteStr + listName + "_TEXT");
+    if (valuePos != 0)
+        ++valuePos;
+    if (textPos != 0)
+        ++textPos;
+
+    KRVElementCursor cursor(*list);
+    for (cursor.setToFirst(); cursor.isValid(); cursor.setToNext()) {
+        const FileEntry* entry = dynamic_cast<const FileEntry*>(cursor.element());
+        if (entry == nullptr)
+            continue;
+        KRVString value(const_cast<FileEntry*>(entry)->getKey());
+        processReplText(value, 1);
+        value = quoteStr + value + quoteStr;
+        if (entry->isCurrent() == 1)
+            value += " SELECTED";
+        // The entry text also passes the page scan: escape its quotes too.
+        KRVString text = KRHtml::escapeAttribute(entry->getName() + " (" + entry->getOwner() + ")");
+
+        KRVString copy(block);
+        // The later variable first, so that the earlier position stays valid.
+        if (textPos > valuePos) {
+            replaceVariableInBuffer(copy, text, static_cast<int>(textPos));
+            if (valuePos != 0)
+                replaceVariableInBuffer(copy, value, static_cast<int>(valuePos));
+        } else {
+            if (valuePos != 0)
+                replaceVariableInBuffer(copy, value, static_cast<int>(valuePos));
+            if (textPos != 0)
+                replaceVariableInBuffer(copy, text, static_cast<int>(textPos));
+        }
+        templateText.insert(copy, static_cast<unsigned>(insertAt - 1));
+        insertAt += static_cast<int>(copy.length());
+    }
+}
+
+void KRPrefGetCGI::setDirPathPrefix(KRVString& prefix) {
+    KRV_TRACE(0x2B09);
+    KRVString user(krvUser);
+    Converter* conv = converters[KRV_CONV_JOB_TO_CODE];
+    if (conv != nullptr) {
+        int rc = 0;
+        KRVString out;
+        if (conv->Convert(user, out, rc) != -1)
+            user = out;
+    }
+    if (!isSafeObjectName(user)) {
+        KRV_TRACE_POINT(0x2B09, 1);
+        prefix = KRVString();
+        return;
+    }
+    prefix = converted(converters[KRV_CONV_CODE_TO_JOB], kServerUsersDir) + user;
+}
+
+void KRPrefGetCGI::setColorMapFileLists(const KRVString& prefix, const ResourceGroup& group,
+                                        KRVString& dftCurrent, KRVString& current,
+                                        KRVElementList* dftList, KRVElementList* list) {
+    KRV_TRACE(0x2B0A);
+    const KRVString word = clientWord();
+    KRVString dir = prefix + "/" + word + "/C";
+    dftCurrent = levelValue(group, word + "*" + defaultColorMapResource);
+    current = levelValue(group, word + "*" + colorMapResource);
+    KRVString pattern = KRVString("*.") + converted(converters[KRV_CONV_CODE_TO_JOB], "advanced");
+    queryFiles(dir, pattern, dftList);
+    queryFiles(dir, pattern, list);
+    addCurrentValue(dftCurrent, dftList);
+    addCurrentValue(current, list);
+}
+
+void KRPrefGetCGI::setKeyMapFileList(const KRVString& prefix, const ResourceGroup& group,
+                                     KRVString& current, KRVElementList* list) {
+    KRV_TRACE(0x2B0B);
+    const KRVString word = clientWord();
+    KRVString dir = prefix + "/" + word + "/K";
+    KRVString base = word + "*" + keymapResource;
+    KRVString lookedUp = base + pathResource;
+    current = levelValue(group, lookedUp);
+    if (current == "1") {
+        // "1" stands for every further keymap path resource of the level.
+        current = KRVString();
+        KRVElementCursor cursor(group.getResources());
+        for (cursor.setToFirst(); cursor.isValid(); cursor.setToNext()) {
+            const Resource* r = dynamic_cast<const Resource*>(cursor.element());
+            if (r == nullptr)
+                continue;
+            const KRVString& name = r->getName();
+            if (!startsWith(name, base) || !endsWith(name, pathResource) || name == lookedUp)
+                continue;
+            const KRVString& value = scopeType == KRV_SCOPE_USER    ? r->getUserValue()
+                                     : scopeType == KRV_SCOPE_GROUP ? r->getGroupValue()
+                                                                    : r->getSystemValue();
+            if (value.length() == 0)
+                continue;
+            if (current.length() != 0)
+                current += ",";
+            current += value;
+        }
+    }
+    queryFiles(dir, KRVString("*"), list);
+    addCurrentValue(current, list);
+}
+
+void KRPrefGetCGI::setPlaybackFileList(const KRVString& prefix, const ResourceGroup& group,
+                                       KRVString& current, KRVElementList* list) {
+    KRV_TRACE(0x2B0C);
+    const KRVString word = clientWord();
+    KRVString dir = prefix + "/" + word + "/P";
+    current = levelValue(group, word + "*" + playbackResource);
+    queryFiles(dir, KRVString("*"), list);
+    addCurrentValue(current, list);
+}
+
+void KRPrefGetCGI::queryFiles(const KRVString& dir, const KRVString& pattern,
+                              KRVElementList* list) {
+    KRV_TRACE(0x2B0D);
+    if (list == nullptr)
+        return;
+    KRVString name(dir);
+    DirInterface directory(name, converters[KRV_CONV_CODE_TO_JOB]);
+    EntryList found;
+    int rc = 0;
+    if (directory.openDir(rc) == 1) {
+        directory.readDir(&found, rc, pattern);
+        directory.closeDir(rc);
+    } else {
+        KRV_TRACE_POINT(0x2B0D, 1);
+        KRV_TRACE_VALUE(rc);
+    }
+    // The client names the directory by its own users directory. The prefix
+    // cut is that of the name given here: the listing's own name is mapped
+    // onto the installation root.
+    const KRVString server = converted(converters[KRV_CONV_CODE_TO_JOB], kServerUsersDir);
+    const KRVString client = converted(converters[KRV_CONV_CODE_TO_JOB], kClientUsersDir);
+    KRVString remainder =
+        dir.length() > server.length() ? dir.subString(server.length() + 1) : KRVString();
+    KRVElementCursor cursor(found);
+    for (cursor.setToFirst(); cursor.isValid(); cursor.setToNext()) {
+        KRVElement* e = cursor.element();
+        if (e == nullptr)
+            continue;
+        const KRVString& entryName = e->getKey();
+        list->add(new FileEntry(client + remainder + "/" + entryName, entryName, krvUser, 0));
+    }
+}
+
+void KRPrefGetCGI::addCurrentValue(const KRVString& current, KRVElementList* list) {
+    KRV_TRACE(0x2B0E);
+    if (list == nullptr || current.length() == 0)
+        return;
+    const KRVString server = converted(converters[KRV_CONV_CODE_TO_JOB], kServerUsersDir);
+    const KRVString client = converted(converters[KRV_CONV_CODE_TO_JOB], kClientUsersDir);
+    KRVString rest = current + ",";
+    while (rest.length() != 0) {
+        KRVString item;
+        rest.parse(item, ',');
+        if (item == "0")
+            continue;
+        KRVString remainder =
+            item.length() > client.length() ? item.subString(client.length() + 1) : KRVString();
+        // A preference value must not make the page probe files outside the
+        // users directory.
+        if (remainder.length() == 0 || climbsOut(remainder)) {
+            KRV_TRACE_POINT(0x2B0E, 1);
+            continue;
+        }
+        KRVString serverPath = server + remainder;
+        KrvFile* file =
+            KRVFactory::createApplPrefFile(serverPath, converters[KRV_CONV_CODE_TO_JOB]);
+        int rc = 0;
+        if (file != nullptr && file->fileExist(rc) == 1) {
+            unsigned slash = item.lastIndexOf('/');
+            KRVString name = slash == 0 ? item : item.subString(slash + 1);
+            unsigned ownerEnd = remainder.indexOf('/');
+            KRVString owner = ownerEnd == 0 ? remainder : remainder.subString(1, ownerEnd - 1);
+            KRVElement* old = list->elementWithKey(item);
+            list->addOrReplaceElementWithKey(new FileEntry(item, name, owner, 1));
+            delete old;
+        }
+        KRVFactory::deleteKrvFile(file);
+    }
+}

@@ -1,0 +1,99 @@
+// KRPrefGetCGI: the preference page. Reads the preference files chosen for the
+// request, fills every resource token of the template with the value of the
+// level being edited, offers the signed-on user's colour map, keymap and
+// playback files as selection lists with the current file marked, and writes
+// the page to standard output.
+#pragma once
+
+#include "KRPrefCGI.h"
+#include "KRVString.h"
+
+class KRVElementList;
+class ResourceGroup;
+
+class KRPrefGetCGI : public KRPrefCGI {
+public:
+    KRPrefGetCGI();
+    ~KRPrefGetCGI() override;
+
+    // Language directory + the page of client type and level:
+    //   client   SYSTEM scope    admin+GROUP     admin+other     non-admin
+    //   KR5250   /kr5250s.htm    /kr5250g.htm    /kr5250u.htm    /kr5250i.htm
+    //   KR3270   /kr3270s.htm    /kr3270g.htm    /kr3270u.htm    /kr3270i.htm
+    //   VEZOR    /wmprefs.htm    /wmprefg.htm    /wmprefu.htm    /wmprefi.htm
+    //   ROZ      /navbrws.htm    /navbrwg.htm    /navbrwu.htm    /navbrwi.htm
+    // Scope SYSTEM wins over the administrator flag. Any other client type
+    // gets the bare directory.
+    void setHtmlTemplate() override;
+    // User, IP address, terminal, administrator, key, language, locale,
+    // server, scope, update object, client type (no warning).
+    void buildHiddenVariables() override;
+    // The page. Errors ("KRV7006", "KRV7007", "KRV7008", "KRV7036" for the
+    // preference files, "KRV7003" for a repeat block without end marker, and
+    // those of the template read) end the request.
+    //  - Resource tokens: the value of the scope's level (USER user, GROUP
+    //    group, else system), "DEFAULT" when empty, attribute-escaped, in
+    //    double quotes.
+    //  - KRV_SUB_*_SELECTION: DEFAULT (no value), NONE (value "0") or
+    //    NOSELECTION (a file), without quotes.
+    //  - KRV_SUB_RBEGIN: the block up to <!--"KRV_SUB_REND is repeated per
+    //    entry of the list its first "ZZZ_..." variable names.
+    //  - KRV_SUB_SERVER (escaped), KRV_SUB_HIDDEN, KRV_SUB_STOP.
+    // Values put into the page are not searched for tokens again.
+    void renderHtml() override;
+
+    // prefix := "/usr/krovane/krv/users/" + signed-on user. Empty when the
+    // user name could not be one path component (no list is then built).
+    void setDirPathPrefix(KRVString& prefix);
+    // Lists prefix + "/KR5250/C" (or "/KR3270/C") files "*.advanced" into
+    // both lists and marks the current default colour map and colour map
+    // values of the scope's level.
+    void setColorMapFileLists(const KRVString& prefix, const ResourceGroup& group,
+                              KRVString& dftCurrent, KRVString& current, KRVElementList* dftList,
+                              KRVElementList* list);
+    // Lists prefix + "/KR5250/K" and marks the current keymap. A keymap path
+    // value of "1" stands for all further "<client>*Keymap...Path" values of
+    // the level, joined by ",".
+    void setKeyMapFileList(const KRVString& prefix, const ResourceGroup& group, KRVString& current,
+                           KRVElementList* list);
+    // Lists prefix + "/KR5250/P" and marks the current playback file.
+    void setPlaybackFileList(const KRVString& prefix, const ResourceGroup& group,
+                             KRVString& current, KRVElementList* list);
+    // Appends a FileEntry per entry of dir matching pattern, keyed by the
+    // client-side path ("/krovane/userbase/users/..."); nothing when the
+    // directory cannot be listed.
+    void queryFiles(const KRVString& dir, const KRVString& pattern, KRVElementList* list);
+    // For every comma-separated item of current except "0" whose server-side
+    // file exists: a FileEntry marked current, replacing an entry of the same
+    // key. Items whose server path would leave the users directory (an empty
+    // remainder or a "." or ".." component) are skipped.
+    void addCurrentValue(const KRVString& current, KRVElementList* list);
+    // Inserts at insertAt (1-based position in the template text) one copy of
+    // block per list entry, in list order, with the "<listName>_VALUE"
+    // variable replaced by the entry's quoted, escaped key (+ " SELECTED" for
+    // the current one) and "<listName>_TEXT" by "name (owner)", escaped.
+    void fillInList(const KRVString& listName, const KRVString& block, int insertAt,
+                    const KRVElementList* list);
+
+private:
+    // The resource's value at the scope's level.
+    KRVString levelValue(const ResourceGroup& group, const KRVString& name) const;
+    // "KR5250" for the 5250 client, else "KR3270".
+    KRVString clientWord() const;
+    // Replaces the token whose opening quote is at pos; returns where the
+    // scan goes on (behind the value).
+    unsigned replaceToken(unsigned pos, const KRVString& value);
+    // Error page for a failed readResourceData.
+    [[noreturn]] void resourceError(int crs, int rc);
+
+    // The four selection lists of one rendering.
+    struct Lists {
+        KRVElementList* colorMap;
+        KRVElementList* dftColorMap;
+        KRVElementList* keymap;
+        KRVElementList* playback;
+    };
+    // Expands the repeat block whose begin token's quote is at pos; returns
+    // where the scan goes on.
+    unsigned repeatBlock(unsigned pos, const Lists& lists);
+};
