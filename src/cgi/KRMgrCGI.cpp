@@ -111,6 +111,28 @@ private:
     const KRVString &diagId, &diagL1, &diagL2, &id, &l1, &l2;
 };
 
+// Reads the whole file again without its read converter and converts the
+// text here, keeping what a lossy conversion (-2) produced.
+int readLossy(KrvFile* file, Converter* readConverter, Converter* writeConverter, KRVString& text,
+              int& rc) {
+    file->setConverters(nullptr, writeConverter);
+    KRVString raw;
+    int bytesRead = 0;
+    int ok = file->readAllFile(raw, bytesRead, rc);
+    file->setConverters(readConverter, writeConverter);
+    if (!ok)
+        return 0;
+    if (!readConverter) {
+        text = raw;
+        return 1;
+    }
+    KRVString out;
+    if (readConverter->Convert(raw, out, rc) == -1)
+        return 0;
+    text = out;
+    return 1;
+}
+
 } // namespace
 
 KRMgrCGI::KRMgrCGI()
@@ -559,7 +581,10 @@ int KRMgrCGI::readHtmlTemplate(int reportError) {
                 KrvMessage lossy{KrvMessageId("KRV7053")};
                 lossy.addParm(e.getConvFile(), 255);
                 lossy.sendMsg();
-                ok = 1;
+                // Take the text with its substitutions rather than the
+                // unconverted bytes the failed read left behind.
+                ok = readLossy(file, converters[KRV_CONV_UCS2_TO_TARGET],
+                               converters[KRV_CONV_TARGET_TO_UCS2], templateText, rc);
             }
             int closeRc = 0;
             file->closeFile(closeRc);
