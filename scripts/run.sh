@@ -1,8 +1,51 @@
 #!/usr/bin/env bash
-# Builds the program and tells where it is. (Deployment on a web server comes later.)
+# Local deployment: installs the prerequisites, builds, installs the product into
+# build/deploy/root, creates the demo sign-ons and starts lighttpd on 127.0.0.1:8080.
+# Stop it with: bash scripts/stop.sh
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
+build=$here/build/plain
+root=$here/build/deploy/root
+port=8080
+
 bash "$here/scripts/setup.sh"
-cmake -S "$here" -B "$here/build/plain" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$here/build/plain" -j "$(nproc)" --target zrdkmpgt
-echo "zrdkmpgt built at $here/build/plain/src/zrdkmpgt"
+cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" -j 2 --target zrdkmpgt zrdk_templates zrdk_prefs_data zrdk_krvmsg_cat
+bash "$here/scripts/stop.sh" >/dev/null 2>&1 || true
+cmake --install "$build" --prefix "$root" >/dev/null
+
+# Demo sign-ons: the administrator root and two users. The demo users and groups
+# themselves live in nss_wrapper files (etc/demo), read by the CGI only.
+declare -A pw=([root]=krv-admin [alice]=alice-demo [bob]=bob-demo)
+rm -f "$root/etc/htpasswd"
+for u in root alice bob; do
+  htpasswd -bB $([ -f "$root/etc/htpasswd" ] || echo -c) "$root/etc/htpasswd" "$u" "${pw[$u]}" 2>/dev/null
+done
+chmod 600 "$root/etc/htpasswd"
+
+if (exec 3<>/dev/tcp/127.0.0.1/$port) 2>/dev/null; then
+  echo "Port $port on 127.0.0.1 is already in use; stop what listens there first." >&2
+  exit 1
+fi
+lighttpd -f "$root/etc/lighttpd.conf"
+for _ in $(seq 50); do
+  code=$(curl -s -o /dev/null -w '%{http_code}' "http://127.0.0.1:$port/" || true)
+  [ "$code" = 401 ] && break
+  sleep 0.1
+done
+if [ "${code:-}" != 401 ]; then
+  echo "lighttpd did not come up; see $root/var/log/lighttpd-error.log" >&2
+  exit 1
+fi
+
+cat <<MSG
+
+PXA Krovane Manager is running (lighttpd, pid $(cat "$root/var/run/lighttpd.pid")).
+  Start page:  http://127.0.0.1:$port/        (Japanese: http://127.0.0.1:$port/ja/)
+  Sign on as:  root  / ${pw[root]}   (administrator: system, group, user and terminal defaults)
+               alice / ${pw[alice]}  (own preferences)
+               bob   / ${pw[bob]}    (own preferences)
+  Installed:   $root
+  Server log:  $root/var/log/lighttpd-error.log
+  Stop with:   bash scripts/stop.sh
+MSG

@@ -4,7 +4,7 @@ set -euo pipefail
 
 pkgs=(build-essential cmake googletest libgtest-dev libbenchmark-dev clang libclang-rt-dev
       libnss-wrapper locales libc-bin hyperfine valgrind apache2 chromium chromium-driver
-      python3 curl)
+      python3 curl lighttpd apache2-utils tidy libxml2-utils)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
@@ -13,6 +13,13 @@ if ((${#missing[@]})); then
   export DEBIAN_FRONTEND=noninteractive
   apt-get update -qq
   apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# Node.js and npm drive the browser tests (playwright-core); keep an existing Node.js.
+if ! command -v npm >/dev/null 2>&1; then
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  apt-get install -y -qq --no-install-recommends nodejs npm
 fi
 
 # Locales the tests and the shipped languages use: single-byte, UTF-8 and EUC (double-byte).
