@@ -15,6 +15,8 @@
 #include <strings.h>
 #include <vector>
 
+static_assert(sizeof(IString) == sizeof(char*), "an IString holds only the contents pointer");
+
 bool gI18NState = false;
 bool gI18N_InitDone = false;
 
