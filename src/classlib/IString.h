@@ -124,6 +124,11 @@ public:
     CharType charType(unsigned index) const;
 
     // ---- Searching (1-based results, 0 = not found) -------------------
+    // Text searches: a match must begin at or after start (backward: at or
+    // before it) and, in IDBCSBuffer, at a character boundary. Set searches
+    // (AnyOf/AnyBut) compare whole characters. An IStringTest is called with
+    // single-byte characters only (as 0..255); a multibyte character never
+    // satisfies it.
     unsigned indexOf(const IString& text, unsigned start = 1) const;
     unsigned indexOf(const char* text, unsigned start = 1) const;
     unsigned indexOf(char c, unsigned start = 1) const;
@@ -179,9 +184,11 @@ public:
     bool isWhiteSpace() const;
     bool isASCII() const; // every byte below 0x80 (false when empty)
     // Code-set tests: isSBCS/isDBCS/isMBCS: not empty and every character is
-    // single-byte / double-byte / multibyte. isValidDBCS/isValidMBCS: no
-    // invalid or truncated multibyte sequence (true when empty).
-    // includes*: at least one such character.
+    // single-byte / double-byte / multibyte (2 bytes or more). isValidMBCS:
+    // no invalid or truncated multibyte sequence; isValidDBCS: that, and no
+    // character longer than 2 bytes (both true when empty).
+    // includes*: at least one such character. In IBuffer every byte is a
+    // single-byte character.
     bool isSBCS() const;
     bool isDBCS() const;
     bool isMBCS() const;
