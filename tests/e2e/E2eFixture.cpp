@@ -62,6 +62,10 @@ E2eFixture::E2eFixture() {
     nss_.addGroup("staff", 100, {"anna"});
     cgiEnv = {{"REQUEST_METHOD", "POST"},     {"AUTH_TYPE", "Basic"}, {"REMOTE_USER", "anna"},
               {"SERVER_NAME", "krv.example"}, {"SERVER_PORT", "80"},  {"HTTP_HOST", "krv.example"}};
+    for (const char* dir :
+         {"/usr/krovane/krv/users", "/usr/krovane/krv/groups", "/usr/krovane/krv/StationConfig",
+          "/usr/krovane/krv/SysDef", "/usr/krovane/SysDef"})
+        zrdktest::makeDirs(path(dir));
     zrdktest::makeDirs(path(kNlv));
 }
 

@@ -45,6 +45,7 @@ struct E2eRun {
 
 class E2eFixture : public ::testing::Test {
 protected:
+    // Creates the users, groups, terminals and system directories and kNlv.
     E2eFixture();
 
     // ---- Installation tree --------------------------------------------------
@@ -81,7 +82,8 @@ protected:
     // ---- Requests -----------------------------------------------------------
     // A complete, valid set of hidden variables for user, in the order a
     // page writes them. Scope USER, TERM and GROUP name `object` (defaults
-    // to the user for USER).
+    // to the user for USER). "KRV_TAG_VERIFY" of the page layer is not
+    // included.
     Fields validHidden(const std::string& user = "anna", bool admin = false,
                        const std::string& client = "KR5250", const std::string& scope = "USER",
                        const std::string& object = "") const;
