@@ -1,5 +1,5 @@
 // Reference-counted buffers: IMRefCounted, IBuffer (single-byte) and the
-// shared empty buffers (spec Part 8.1).
+// shared empty buffers.
 #include "IBuffer.h"
 
 #include "IException.h"

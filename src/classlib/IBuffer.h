@@ -1,4 +1,4 @@
-// Reference-counted string buffers of the class library (spec Part 8.1).
+// Reference-counted string buffers of the class library.
 //
 // Memory layout of a buffer of n bytes: the header (virtual table pointer,
 // reference count, length: 16 bytes), then the n content bytes, then one NUL
@@ -83,7 +83,7 @@ public:
         return this;
     }
 
-    // Comparison: 0 equal, 1 greater, 2 less (see the spec).
+    // Comparison: 0 equal, 1 greater, 2 less.
     virtual Comparison compare(const IBuffer* other) const;
 
     // Character structure (1-based positions).
@@ -212,7 +212,7 @@ private:
     unsigned boundaryAtOrBefore(unsigned pos) const;
 };
 
-// Internationalisation state (spec Part 8.1).
+// Internationalisation state.
 extern bool gI18NState;
 extern bool gI18N_InitDone;
 

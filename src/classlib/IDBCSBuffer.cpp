@@ -1,4 +1,4 @@
-// IDBCSBuffer: the multibyte buffer (spec Part 8.1). Every operation that
+// IDBCSBuffer: the multibyte buffer. Every operation that
 // must not split a multibyte character walks the text character by character
 // from its start.
 #include "IBuffer.h"

@@ -1,4 +1,4 @@
-// Class library exceptions and the logging sink (spec Part 8.2).
+// Class library exceptions and the logging sink.
 #include "IException.h"
 
 #include "IResource.h"

@@ -1,4 +1,4 @@
-// Class library exceptions and their logging sink (spec Part 8.2).
+// Class library exceptions and their logging sink.
 //
 // The class library raises its own failures (size overflow, bad index, bad
 // parameter) as these exceptions; the product's code never throws them.
@@ -92,7 +92,7 @@ public:
         virtual ~TraceFn();
         // Writes one line (default sink: to standard error plus a newline).
         virtual void write(const char* buffer);
-        // Writes the report of the exception (see the spec's line formats),
+        // Writes the report of the exception (fixed line formats),
         // one write() per line, then calls exceptionLogged().
         virtual void logData(IException& exception);
         // Called after a report; the default does nothing.

@@ -1,4 +1,4 @@
-// Message text lookup with catopen/catgets (spec Part 8.2).
+// Message text lookup with catopen/catgets.
 #include "IMessageText.h"
 
 #include "IResource.h"

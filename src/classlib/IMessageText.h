@@ -1,4 +1,4 @@
-// Message text lookup in a catalog (spec Part 8.2).
+// Message text lookup in a catalog.
 //
 // The text is fetched with catopen(name, 0) / catgets from set 1 under the
 // message number, inserts "%1".."%9" are replaced, a trailing CR LF is

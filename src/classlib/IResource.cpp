@@ -1,5 +1,4 @@
-// Lock objects: owner identity and nesting count, no operating-system lock
-// (spec Part 8.2).
+// Lock objects: owner identity and nesting count, no operating-system lock.
 #include "IResource.h"
 
 IResource::IResource() : owner(), hasOwner(false), nesting(0), saved(0) {}

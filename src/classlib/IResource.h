@@ -1,4 +1,4 @@
-// Lock objects of the class library (spec Part 8.2).
+// Lock objects of the class library.
 //
 // The process is single-threaded and no operating-system lock is involved:
 // a resource records its owner (the calling thread) and a nesting count.

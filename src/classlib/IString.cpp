@@ -1,5 +1,5 @@
-// IString: construction, access, searches, tests, editing and operators
-// (spec Part 8.1). Every change is expressed through IBuffer::newBuffer.
+// IString: construction, access, searches, tests, editing and operators.
+// Every change is expressed through IBuffer::newBuffer.
 #include "IString.h"
 
 #include "IBuffer.h"

@@ -1,4 +1,4 @@
-// IString: the class library string (spec Part 8.1).
+// IString: the class library string.
 //
 // A value type with copy-on-write sharing of a reference-counted buffer
 // (IBuffer, or IDBCSBuffer when the locale's MB_CUR_MAX is 2 or more).

@@ -1,4 +1,4 @@
-// IString coding conversions: b2c, c2b, c2d, c2x, d2c, x2c (spec Part 8.1).
+// IString coding conversions: b2c, c2b, c2d, c2x, d2c, x2c.
 //
 // Implementer's choices for the decimal conversions: c2d works on any
 // length (arbitrary precision; the empty string gives "0"); d2c accepts only

@@ -1,4 +1,4 @@
-// Class library exceptions and their logging sink (spec Part 8.2).
+// Class library exceptions and their logging sink.
 #include "classlib/ClasslibTestSupport.h"
 
 #include <gtest/gtest.h>

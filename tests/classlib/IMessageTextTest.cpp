@@ -1,5 +1,5 @@
 // IMessageText against a catalog built with gencat at build time
-// (tests/classlib/pxacl_test.msg, see tests.cmake) (spec Part 8.2).
+// (tests/classlib/pxacl_test.msg, see tests.cmake).
 #include "IMessageText.h"
 #include "classlib/ClasslibTestSupport.h"
 

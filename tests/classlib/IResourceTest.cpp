@@ -1,4 +1,4 @@
-// Lock objects of the class library (spec Part 8.2).
+// Lock objects of the class library.
 #include "IResource.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-// IString on the single-byte buffer (spec Part 8.1).
+// IString on the single-byte buffer.
 #include "classlib/ClasslibTestSupport.h"
 
 #include <gtest/gtest.h>
