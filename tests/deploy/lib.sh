@@ -1,0 +1,92 @@
+# Shared steps of the deployment tests: install the build into a fresh root, start
+# lighttpd on a free loopback port, stop it and clean up on exit.
+# Usage: source lib.sh BUILD_DIR; deploy_start; ... (KRV_ROOT, KRV_PORT, KRV_URL set)
+set -euo pipefail
+
+KRV_BUILD=$1
+KRV_TMP=$(mktemp -d "${TMPDIR:-/tmp}/krv-deploy.XXXXXX")
+KRV_ROOT=$KRV_TMP/root
+KRV_PORT=
+KRV_URL=
+KRV_FAILED=0
+declare -A KRV_PW=([root]=krv-admin [alice]=alice-demo [bob]=bob-demo)
+
+fail() { echo "FAIL: $*" >&2; KRV_FAILED=1; }
+
+deploy_stop() {
+  local pidfile=$KRV_ROOT/var/run/lighttpd.pid
+  if [ -s "$pidfile" ]; then
+    local pid
+    pid=$(cat "$pidfile")
+    if [ "$(cat "/proc/$pid/comm" 2>/dev/null)" = lighttpd ]; then
+      kill "$pid"
+      for _ in $(seq 50); do [ -d "/proc/$pid" ] || break; sleep 0.1; done
+    fi
+  fi
+  # Sanitizer reports of the CGI go to the server's error log.
+  if grep -qE 'AddressSanitizer|LeakSanitizer|runtime error:' "$KRV_ROOT/var/log/lighttpd-error.log" 2>/dev/null; then
+    echo "FAIL: sanitizer report in the server log:" >&2
+    grep -E -A20 'AddressSanitizer|LeakSanitizer|runtime error:' "$KRV_ROOT/var/log/lighttpd-error.log" | head -60 >&2
+    KRV_FAILED=1
+  fi
+  if [ "$KRV_FAILED" = 0 ]; then rm -rf "$KRV_TMP"; else echo "kept: $KRV_TMP" >&2; fi
+}
+
+free_port() {
+  python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
+}
+
+deploy_start() {
+  cmake --install "$KRV_BUILD" --prefix "$KRV_ROOT" >"$KRV_TMP/install.log"
+  for u in root alice bob; do
+    htpasswd -bB $([ -f "$KRV_ROOT/etc/htpasswd" ] || echo -c) "$KRV_ROOT/etc/htpasswd" "$u" "${KRV_PW[$u]}" 2>/dev/null
+  done
+  trap deploy_stop EXIT
+  local code=
+  for _ in 1 2 3 4 5; do
+    KRV_PORT=$(free_port)
+    sed -i "s/^server.port = .*/server.port = $KRV_PORT/" "$KRV_ROOT/etc/lighttpd.conf"
+    lighttpd -f "$KRV_ROOT/etc/lighttpd.conf" || continue
+    KRV_URL=http://127.0.0.1:$KRV_PORT
+    for _ in $(seq 50); do
+      code=$(curl -s -o /dev/null -w '%{http_code}' "$KRV_URL/" || true)
+      [ "$code" = 401 ] && return 0
+      sleep 0.1
+    done
+    deploy_stop_server_only
+  done
+  echo "lighttpd did not start" >&2
+  cat "$KRV_ROOT/var/log/lighttpd-error.log" >&2 || true
+  exit 1
+}
+
+deploy_stop_server_only() {
+  local pidfile=$KRV_ROOT/var/run/lighttpd.pid
+  [ -s "$pidfile" ] && kill "$(cat "$pidfile")" 2>/dev/null || true
+  rm -f "$pidfile"
+}
+
+# The hidden variables that the start page gives a signed-on user, as curl form
+# arguments: krv_form USER ADMIN CLIENT SCOPE OBJECT LANG
+krv_form() {
+  local user=$1 admin=$2 client=$3 scope=$4 object=$5 lang=${6:-EN_US}
+  local args=(KRV_TAG_KRVUSER="$user" KRV_TAG_KRVIPADDR=127.0.0.1 KRV_TAG_KRVTERM=NO
+              KRV_TAG_KEY=WEB KRV_TAG_NLV=/usr/krovane/html/$lang KRV_TAG_LOCALE=$lang
+              KRV_TAG_SERVER="127.0.0.1:$KRV_PORT" KRV_TAG_VERIFY=YES KRV_TAG_KRVADMIN="$admin"
+              KRV_TAG_CLIENT="$client" KRV_TAG_SCOPE="$scope")
+  case $scope in
+    USER) args+=(KRV_TAG_USER="$object") ;;
+    GROUP) args+=(KRV_TAG_GROUP="$object") ;;
+    TERM) args+=(KRV_TAG_TERM="$object") ;;
+  esac
+  local a
+  for a in "${args[@]}"; do printf -- '--data-urlencode\n%s\n' "$a"; done
+}
+
+# Checks a page with tidy: no errors and no warnings.
+check_html() {
+  local file=$1 enc=$2 what=$3 out
+  if ! out=$(tidy -q -e "$enc" "$file" 2>&1); then
+    fail "$what: not valid HTML:"$'\n'"$out"
+  fi
+}
