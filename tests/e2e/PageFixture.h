@@ -1,0 +1,32 @@
+// Installation tree for preference page runs: the four applications' control
+// files, their page templates (resource tokens, selection words and the four
+// list blocks), the users, groups and station directories, and golden pages.
+#pragma once
+
+#include <string>
+
+#include "E2eFixture.h"
+
+namespace zrdke2e {
+
+class PageFixture : public E2eFixture {
+protected:
+    void SetUp() override;
+
+    // The page template of a 5250 or 3270 client: every token kind, the four
+    // repeat blocks and a STOP token with a token behind it.
+    static std::string emulatorTemplate(const std::string& page, const std::string& client);
+    // A request that passes every check: the valid hidden variables plus
+    // KRV_TAG_VERIFY ("NO" unless given).
+    Fields request(const std::string& user, bool admin, const std::string& client,
+                   const std::string& scope, const std::string& object = "",
+                   const std::string& verify = "NO") const;
+    // Runs as REMOTE_USER user.
+    E2eRun runAs(const std::string& user, const Fields& form);
+    // Compares out with tests/e2e/golden/<name>; ZRDK_UPDATE_GOLDEN=1 rewrites it.
+    static void expectGolden(const std::string& name, const std::string& out);
+    // True when anything exists at the real path.
+    static bool exists(const std::string& realPath);
+};
+
+} // namespace zrdke2e
