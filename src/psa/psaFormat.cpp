@@ -223,10 +223,14 @@ void _psaSubstitute(const char* text, int valueCount, const psaValue* values, _p
         int width = 0;
         bool bad = false;
         int digits = 0;
+        // Past four digits the conversion is malformed; stop adding so a long
+        // run of digits cannot overflow.
         while (isDigit(*q)) {
             if (++digits > 4)
                 bad = true;
-            width = width * 10 + (*q++ - '0');
+            else
+                width = width * 10 + (*q - '0');
+            ++q;
         }
         int precision = -1;
         if (*q == '.') {
@@ -236,7 +240,9 @@ void _psaSubstitute(const char* text, int valueCount, const psaValue* values, _p
             while (isDigit(*q)) {
                 if (++digits > 4)
                     bad = true;
-                precision = precision * 10 + (*q++ - '0');
+                else
+                    precision = precision * 10 + (*q - '0');
+                ++q;
             }
         }
         while (*q && std::strchr("hlLqjzt", *q))
