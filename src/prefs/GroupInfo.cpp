@@ -5,6 +5,7 @@
 #include <grp.h>
 #include <pwd.h>
 #include <string>
+#include <vector>
 
 #include "KRVString.h"
 #include "KrvMessage.h"
@@ -14,10 +15,16 @@
 int GroupInfo::getGroupList(KrvStringSet& groups, error_code_struct& err) {
     KRV_TRACE(0x4E01);
     err.bytesAvailable = 0;
+    // Names are gathered first so the set grows once, not by its fixed step per 200.
+    std::vector<std::string> names;
     setgrent();
     while (const struct group* gr = getgrent())
-        groups.add(KRVString(gr->gr_name));
+        names.emplace_back(gr->gr_name);
     endgrent();
+    groups.increaseCapacity(groups.numberOfElements() + static_cast<int>(names.size()) -
+                            groups.allocatedEntries());
+    for (const std::string& name : names)
+        groups.add(KRVString(name.data(), static_cast<unsigned>(name.size())));
     return 0;
 }
 

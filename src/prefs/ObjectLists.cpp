@@ -2,6 +2,8 @@
 #include "ObjectLists.h"
 
 #include <pwd.h>
+#include <string>
+#include <vector>
 
 #include "KrvMessage.h"
 #include "KrvTrace.h"
@@ -17,9 +19,15 @@ ObjectLists::~ObjectLists() {
 
 int ObjectLists::getUserSet(KrvStringSet& users, error_code_struct&) {
     KRV_TRACE(0x4803);
+    // Names are gathered first so the set grows once, not by its fixed step per 200.
+    std::vector<std::string> names;
     setpwent();
     while (const struct passwd* pw = getpwent())
-        users.add(KRVString(pw->pw_name));
+        names.emplace_back(pw->pw_name);
     endpwent();
+    users.increaseCapacity(users.numberOfElements() + static_cast<int>(names.size()) -
+                           users.allocatedEntries());
+    for (const std::string& name : names)
+        users.add(KRVString(name.data(), static_cast<unsigned>(name.size())));
     return 0;
 }

@@ -90,6 +90,12 @@ int ObjectListsBase::classify(const KrvStringSet& all, const char* dirName, cons
         return listed == 0 ? CUL_DIR_OPEN : CUL_DIR_READ;
     }
     const KRVString kindText(objKind);
+    // Room for every name at once: growing by the set's fixed step is quadratic.
+    const int total = all.numberOfElements();
+    withPrefs.increaseCapacity(total - withPrefs.allocatedEntries());
+    noPrefs.increaseCapacity(total - noPrefs.allocatedEntries());
+    withPrefsIndex.reserve(static_cast<size_t>(total));
+    noPrefsIndex.reserve(static_cast<size_t>(total));
     for (int i = 0; i < all.numberOfElements(); ++i) {
         const char* text = all.stringAt(i);
         const int length = all.lengthAt(i);
