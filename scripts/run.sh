@@ -4,7 +4,7 @@
 # Stop it with: bash scripts/stop.sh
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
-build=$here/build/plain
+build=${ZRDK_BUILD_DIR:-$here/build/plain}
 root=$here/build/deploy/root
 port=8080
 
