@@ -448,8 +448,7 @@ unsigned IBuffer::countTest(const IStringTest& test, bool want, unsigned start) 
 
 // ---- tests ----
 
-namespace {
-bool byteIs(IBuffer::CharClass cls, unsigned char c) {
+bool IBuffer::byteIsClass(CharClass cls, unsigned char c) {
     switch (cls) {
     case IBuffer::ccDigit:
         return c >= '0' && c <= '9';
@@ -480,7 +479,6 @@ bool byteIs(IBuffer::CharClass cls, unsigned char c) {
     }
     return false;
 }
-} // namespace
 
 bool IBuffer::isCharClass(CharClass cls) const {
     if (length() == 0) {
@@ -488,7 +486,7 @@ bool IBuffer::isCharClass(CharClass cls) const {
     }
     const char* base = contents();
     for (unsigned i = 0; i < length(); ++i) {
-        if (!byteIs(cls, static_cast<unsigned char>(base[i]))) {
+        if (!byteIsClass(cls, static_cast<unsigned char>(base[i]))) {
             return false;
         }
     }

@@ -121,6 +121,8 @@ public:
         ccASCII
     };
     virtual bool isCharClass(CharClass cls) const;
+    // True when the single byte c belongs to the class (the C locale's ctype rules).
+    static bool byteIsClass(CharClass cls, unsigned char c);
     // Counts of single-byte characters, double-byte characters and all
     // multibyte characters (2 bytes or more); `valid` is false when an
     // invalid or truncated sequence was met.

@@ -311,37 +311,6 @@ bool wideIs(IBuffer::CharClass cls, std::wint_t w) {
     }
 }
 
-bool singleIs(IBuffer::CharClass cls, unsigned char c) {
-    switch (cls) {
-    case IBuffer::ccDigit:
-        return c >= '0' && c <= '9';
-    case IBuffer::ccHexDigit:
-        return std::isxdigit(c) != 0 && c < 0x80;
-    case IBuffer::ccBinaryDigit:
-        return c == '0' || c == '1';
-    case IBuffer::ccAlpha:
-        return std::isalpha(c) != 0;
-    case IBuffer::ccAlnum:
-        return std::isalnum(c) != 0;
-    case IBuffer::ccControl:
-        return std::iscntrl(c) != 0;
-    case IBuffer::ccGraph:
-        return std::isgraph(c) != 0;
-    case IBuffer::ccLower:
-        return std::islower(c) != 0;
-    case IBuffer::ccUpper:
-        return std::isupper(c) != 0;
-    case IBuffer::ccPrint:
-        return std::isprint(c) != 0;
-    case IBuffer::ccPunct:
-        return std::ispunct(c) != 0;
-    case IBuffer::ccSpace:
-        return std::isspace(c) != 0;
-    case IBuffer::ccASCII:
-        return c < 0x80;
-    }
-    return false;
-}
 } // namespace
 
 bool IDBCSBuffer::isCharClass(CharClass cls) const {
@@ -352,7 +321,7 @@ bool IDBCSBuffer::isCharClass(CharClass cls) const {
     for (unsigned i = 0; i < length();) {
         unsigned k = mbLength(base + i, length() - i);
         if (k == 1) {
-            if (!singleIs(cls, static_cast<unsigned char>(base[i]))) {
+            if (!IBuffer::byteIsClass(cls, static_cast<unsigned char>(base[i]))) {
                 return false;
             }
         } else {
