@@ -27,7 +27,7 @@ if (exec 3<>/dev/tcp/127.0.0.1/$port) 2>/dev/null; then
   echo "Port $port on 127.0.0.1 is already in use; stop what listens there first." >&2
   exit 1
 fi
-lighttpd -f "$root/etc/lighttpd.conf"
+"$(command -v lighttpd || echo /usr/sbin/lighttpd)" -f "$root/etc/lighttpd.conf"
 for _ in $(seq 50); do
   code=$(curl -s -o /dev/null -w '%{http_code}' "http://127.0.0.1:$port/" || true)
   [ "$code" = 401 ] && break

@@ -23,10 +23,11 @@ deploy_stop() {
       for _ in $(seq 50); do [ -d "/proc/$pid" ] || break; sleep 0.1; done
     fi
   fi
-  # Sanitizer reports of the CGI go to the server's error log.
-  if grep -qE 'AddressSanitizer|LeakSanitizer|runtime error:' "$KRV_ROOT/var/log/lighttpd-error.log" 2>/dev/null; then
-    echo "FAIL: sanitizer report in the server log:" >&2
-    grep -E -A20 'AddressSanitizer|LeakSanitizer|runtime error:' "$KRV_ROOT/var/log/lighttpd-error.log" | head -60 >&2
+  # Sanitizer reports of the CGI go to its standard error log.
+  local log=$KRV_ROOT/var/log/cgi-stderr.log
+  if grep -qE 'AddressSanitizer|LeakSanitizer|runtime error:' "$log" 2>/dev/null; then
+    echo "FAIL: sanitizer report in $log:" >&2
+    grep -E -A30 'AddressSanitizer|LeakSanitizer|runtime error:' "$log" | head -80 >&2
     KRV_FAILED=1
   fi
   if [ "$KRV_FAILED" = 0 ]; then rm -rf "$KRV_TMP"; else echo "kept: $KRV_TMP" >&2; fi
@@ -46,7 +47,7 @@ deploy_start() {
   for _ in 1 2 3 4 5; do
     KRV_PORT=$(free_port)
     sed -i "s/^server.port = .*/server.port = $KRV_PORT/" "$KRV_ROOT/etc/lighttpd.conf"
-    lighttpd -f "$KRV_ROOT/etc/lighttpd.conf" || continue
+    "$(command -v lighttpd || echo /usr/sbin/lighttpd)" -f "$KRV_ROOT/etc/lighttpd.conf" || continue
     KRV_URL=http://127.0.0.1:$KRV_PORT
     for _ in $(seq 50); do
       code=$(curl -s -o /dev/null -w '%{http_code}' "$KRV_URL/" || true)
