@@ -3,8 +3,13 @@
 // template choice and its fallback, and hostile form values.
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+#include <sys/stat.h>
+
 #include <cctype>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "E2eFixture.h"
 
@@ -336,6 +341,46 @@ TEST_F(ErrorPage, PercentZeroIsRefused) {
             << field << "\n"
             << body;
     }
+}
+
+} // namespace
+} // namespace zrdke2e
+
+namespace zrdke2e {
+namespace {
+
+// A request that fails after the preference levels were opened leaves no new
+// (uncommitted) preference file behind.
+TEST_F(ErrorPage, ErrorAfterOpeningPreferencesLeavesNoNewFiles) {
+    writePrefFile("/usr/krovane/SysDef//ROZ/pref", "");
+    // A repeat block without its end marker fails after the levels were read.
+    writeTemplate("navbrwu.htm", "<HTML><!--\"KRV_SUB_RBEGIN\"--> \"ZZZ_X_VALUE\"</HTML>");
+    cgiEnv["REMOTE_USER"] = "krvadmin";
+    Fields form = valid("krvadmin", true, "ROZ", "USER", "anna");
+    E2eRun r = run(form);
+    ASSERT_EQ(r.exitStatus, 255);
+    ASSERT_EQ(line(r.body(), "ID"), "KRV7003") << r.body();
+
+    std::vector<std::string> left;
+    std::function<void(const std::string&)> scan = [&](const std::string& dir) {
+        DIR* d = opendir(dir.c_str());
+        if (!d)
+            return;
+        while (dirent* e = readdir(d)) {
+            std::string name = e->d_name;
+            if (name == "." || name == "..")
+                continue;
+            std::string full = dir + "/" + name;
+            struct stat st;
+            if (stat(full.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+                scan(full);
+            else if (name.rfind("pref", 0) == 0 && name != "pref")
+                left.push_back(full);
+        }
+        closedir(d);
+    };
+    scan(root());
+    EXPECT_TRUE(left.empty()) << left.front();
 }
 
 } // namespace
