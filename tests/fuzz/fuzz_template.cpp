@@ -122,14 +122,21 @@ public:
         CHECK(pos >= 1 && pos <= static_cast<int>(text.length()));
         CHECK(text[pos] == '"');
         CHECK(start >= 1 && start <= pos);
-        CHECK(end >= pos && end <= static_cast<int>(text.length()));
+        // A '-' before the quote moves start back four bytes, and the first
+        // quote from there may be an earlier one: the span can end before pos.
+        CHECK(end >= start && end <= static_cast<int>(text.length()));
         if (isStop(name))
             return stop;
         if (keepAll)
             return keep;
         // A span reaching back over an earlier replacement is clipped here but
         // not in the in-place loop: the two may then differ.
-        if (start <= lastEnd)
+        // The loop sees the value in front of a token that follows a
+        // replacement directly, and may then take it for a comment.
+        if (start <= lastEnd || pos - 1 <= lastEnd)
+            overlapped = true;
+        // So may a span that stops short of the token's closing quote.
+        if (end < pos + static_cast<int>(name.length()) + 1 && end < static_cast<int>(text.length()))
             overlapped = true;
         lastEnd = std::max(lastEnd, end);
         value = values.forName(name);
@@ -262,8 +269,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         bool dashFree = true;
         for (auto& v : values.escaped)
             dashFree = dashFree && str(v).find('-') == std::string::npos;
-        if (!handler.overlapped && dashFree)
+        if (!handler.overlapped && dashFree && str(once) != placed) {
+            std::fprintf(stderr, "template [%s]\nloop     [%s]\nonce     [%s]\n", tmpl.c_str(),
+                         placed.c_str(), str(once).c_str());
             CHECK(str(once) == placed);
+        }
         CHECK(count(str(once), '<') <= count(tmpl, '<'));
     }
 
