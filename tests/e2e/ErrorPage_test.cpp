@@ -325,6 +325,13 @@ TEST_F(ErrorPage, MessageParameterIsEscaped) {
     EXPECT_EQ(r.body().find("<i>"), std::string::npos);
 }
 
+// A token inside a message parameter is text, not a token of the page.
+TEST_F(ErrorPage, TokenInMessageParameterIsNotReplaced) {
+    E2eRun r = run(valid("\"KRV_SUB_HIDDEN\""));
+    ASSERT_EQ(r.exitStatus, 255);
+    EXPECT_EQ(line(r.body(), "L1"), "Error during authentication for user \"KRV_SUB_HIDDEN\".");
+}
+
 // %00 in a hidden value is refused for the variable that holds it.
 TEST_F(ErrorPage, PercentZeroIsRefused) {
     for (const char* field : {"KRV_TAG_KRVUSER", "KRV_TAG_NLV", "KRV_TAG_USER"}) {
