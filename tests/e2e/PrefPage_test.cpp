@@ -3,6 +3,7 @@
 // error rows and hostile values in preferences and file names.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "PageFixture.h"
@@ -233,6 +234,11 @@ struct PageErrorRow {
     const char* templ;
     const char* detail;
 };
+
+// Names the row in test output.
+void PrintTo(const PageErrorRow& row, std::ostream* os) {
+    *os << row.label;
+}
 
 class PageErrors : public PrefPage, public ::testing::WithParamInterface<PageErrorRow> {};
 

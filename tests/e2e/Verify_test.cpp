@@ -3,6 +3,7 @@
 // try to leave the installation tree.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "PageFixture.h"
@@ -52,6 +53,11 @@ const VerifyErrorRow kVerifyErrors[] = {
     {"groups_dir_unlistable", "krvadmin", true, "GROUP", "staff", "NO", "/usr/krovane/krv/groups",
      "KRV7041", "error2", "CPE2", "Unable to verify group staff."},
 };
+
+// Names the row in test output.
+void PrintTo(const VerifyErrorRow& row, std::ostream* os) {
+    *os << row.label;
+}
 
 class VerifyErrors : public Verify, public ::testing::WithParamInterface<VerifyErrorRow> {};
 
