@@ -275,8 +275,10 @@ void KRCommonCGI::renderHtml() {
                 buffer.skip(static_cast<int>(gt) + 1, static_cast<int>(blockEnd));
             }
         } else if (name == "KRV_SUB_GRAPHIC") {
-            KRVString graphic = texts ? KRVString(texts->graphic) : KRVString();
-            KRVString value = quoteStr + imageDir + graphic + quoteStr;
+            // No graphic for a client type without texts: an empty value.
+            KRVString value;
+            if (texts != nullptr)
+                value = quoteStr + imageDir + texts->graphic + quoteStr;
             replaceVariable(value, start, end);
         } else if (name == "KRV_SUB_TITLE" || name == "KRV_SUB_SYSTEM_TEXT" ||
                    name == "KRV_SUB_GROUP_TEXT" || name == "KRV_SUB_USER_TEXT") {

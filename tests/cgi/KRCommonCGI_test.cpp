@@ -149,7 +149,7 @@ TEST_F(CommonCGI, GenericPageRenderer) {
                    "S=Set 5250 defaults for all users\nG=Set 5250 defaults for this group:\n"
                    "U=Set 5250 defaults for this user:\n"},
         // No texts for this client type: the tokens go, nothing comes instead.
-        {"PRINTER", "<IMG SRC=\"../image\">\n<H1></H1>\nS=\nG=\nU=\n"},
+        {"PRINTER", "<IMG SRC=>\n<H1></H1>\nS=\nG=\nU=\n"},
     };
     for (const Row& row : rows) {
         CommonProbe cgi;
