@@ -29,9 +29,8 @@ public:
     // "../image/<graphic>"), KRV_SUB_TITLE, KRV_SUB_SYSTEM_TEXT,
     // KRV_SUB_GROUP_TEXT, KRV_SUB_USER_TEXT (catalog texts by client type,
     // text-escaped; these and the graphic are empty for client types without
-    // texts), KRV_SUB_SERVER
-    // (escaped), KRV_SUB_HIDDEN and KRV_SUB_STOP; other tokens stay. The page
-    // goes to standard output.
+    // texts), KRV_SUB_SERVER (escaped), KRV_SUB_HIDDEN and KRV_SUB_STOP;
+    // other tokens stay. The page goes to standard output.
     void renderHtml() override;
     // User, IP address, terminal, administrator, key, language, locale,
     // server, warning, client type.
