@@ -225,7 +225,8 @@ void IExceptionLogToStderr(const IException& exception) {
     if (exception.textCount() > 0) {
         std::fprintf(stderr, "   Exception text is:\n");
         for (unsigned long i = exception.textCount(); i-- > 0;) {
-            std::fprintf(stderr, "      %s\n", exception.text(i));
+            const char* t = exception.text(i);
+            std::fprintf(stderr, "      %s\n", t ? t : "");
         }
     } else {
         std::fprintf(stderr, "   Exception text is unavailable.\n");
