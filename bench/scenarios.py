@@ -146,7 +146,13 @@ def request(omit=None):
 
 def write_env(out, body):
     root = os.path.join(out, "root")
+    # What a web server hands a CGI program; run.sh starts from an empty environment.
     env = {
+        "GATEWAY_INTERFACE": "CGI/1.1", "SERVER_SOFTWARE": "lighttpd/1.4",
+        "SERVER_PROTOCOL": "HTTP/1.1", "SCRIPT_NAME": "/cgi-bin/zrdkmpgt",
+        "REQUEST_URI": "/cgi-bin/zrdkmpgt", "REMOTE_ADDR": "10.1.2.3", "REMOTE_PORT": "50312",
+        "CONTENT_TYPE": "application/x-www-form-urlencoded",
+        "HTTP_USER_AGENT": "Mozilla/5.0", "HTTP_ACCEPT": "text/html", "PATH": "/usr/bin:/bin",
         "REQUEST_METHOD": "POST", "CONTENT_LENGTH": str(len(body)), "AUTH_TYPE": "Basic",
         "REMOTE_USER": ADMIN, "SERVER_NAME": "krv.example", "SERVER_PORT": "80",
         "HTTP_HOST": "krv.example", "KROVANE_ROOT": root,

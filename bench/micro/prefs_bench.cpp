@@ -1,6 +1,7 @@
 // Preference parsing: ResourceGroup reading a control file of 120 resources and
 // system and user files of 30 each (UCS-2 files in a temporary installation
-// tree), and the lookups the page makes for each template token.
+// tree; the user is root, whom the real user database knows), and the lookups the page makes for
+// each template token.
 #include <benchmark/benchmark.h>
 
 #include <sys/stat.h>
@@ -52,7 +53,7 @@ struct Tree {
         }
         writeUcs2(root + "/SysDef/KR5250/pref", control);
         writeUcs2(root + "/krv/SysDef/KR5250/pref", system);
-        writeUcs2(root + "/krv/users/user0001/KR5250/pref", user);
+        writeUcs2(root + "/krv/users/root/KR5250/pref", user);
         KRVString codePage;
         KRVString target = getTargetCodePageFromLocale(KRVString("EN_US"), codePage);
         read = getUCS2ToTargetConverter(target);
@@ -78,7 +79,7 @@ Tree& tree() {
 ResourceGroup* makeGroup() {
     return new ResourceGroup(KRVString("KR5250"), KRVString("/usr/krovane/SysDef//KR5250/pref"),
                              KRVString("/usr/krovane/krv/SysDef//KR5250/pref"), KRVString(""),
-                             KRVString("/usr/krovane/krv/users/user0001/KR5250/pref"),
+                             KRVString("/usr/krovane/krv/users/root/KR5250/pref"),
                              KRVString("krvadmin"), nullptr, tree().read, tree().write);
 }
 
