@@ -1,0 +1,102 @@
+// Hostile-input fixture: the built zrdkmpgt with the real templates, control
+// files and demo preference tree of this build, copied into a fresh
+// installation root (KROVANE_ROOT), the demo users and groups through
+// nss_wrapper, and checks that every page is well formed.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "support/TestSupport.h"
+
+namespace zrdkhard {
+
+using Fields = std::vector<std::pair<std::string, std::string>>;
+
+inline const std::string kHeader = "PRAGMA: NO-CACHE\nCONTENT-TYPE:TEXT/HTML\n\n";
+inline const std::string kNlv = "/usr/krovane/html/EN_US";
+
+struct CgiRun {
+    int exitStatus = -1;
+    int signal = 0;
+    std::string out;
+    std::string err;
+    std::string body() const;
+    int headerCount() const;
+};
+
+void setField(Fields& f, const std::string& name, const std::string& value);
+void removeField(Fields& f, const std::string& name);
+
+// Hidden inputs of a page (name, value as written) in page order.
+Fields hiddenInputs(const std::string& page);
+// Undoes one level of HTML escaping (&lt; &gt; &amp; &quot; &#NN; &#xNN;).
+std::string unescapeHtml(const std::string& s);
+// True for the fallback markup written when no error template can be read.
+bool isFallbackPage(const std::string& body);
+// Tag and attribute names of a page ("<tag", "tag@attr"), in a sorted set.
+std::vector<std::string> markupNames(const std::string& body);
+// Printable form of a value for failure messages (bounded length).
+std::string shown(const std::string& s);
+
+class HardFixture : public ::testing::Test {
+protected:
+    HardFixture();
+
+    const std::string& root() const { return root_.path(); }
+    // Installation path ("/usr/krovane/x") to its real path.
+    std::string path(const std::string& installPath) const;
+
+    // The hidden variables a start page gives `user`, plus KRV_TAG_VERIFY.
+    Fields form(const std::string& user, bool admin, const std::string& client,
+                const std::string& scope, const std::string& object = "",
+                const std::string& verify = "NO") const;
+
+    // CGI environment of the runs (REMOTE_USER etc.); CONTENT_LENGTH is set
+    // from the body unless present here.
+    std::map<std::string, std::string> cgiEnv;
+    // Complete environment of the program for a body.
+    std::map<std::string, std::string> programEnv(const std::string& body) const;
+
+    CgiRun run(const Fields& f) { return runBody(zrdktest::formBody(f)); }
+    CgiRun runBody(const std::string& body);
+    // Runs under strace -f -y, writing the trace of `calls` to traceFile.
+    CgiRun runTraced(const std::string& body, const std::string& calls, const std::string& traceFile);
+    // Runs in a private mount namespace whose /dev is devDir (holding a "log" socket).
+    CgiRun runWithDev(const std::string& body, const std::string& devDir);
+
+    // Asserts the common properties of every response: no signal, exit 0 with
+    // a preference page or 255 with an error page, one header, no NUL, and
+    // a page that tidy parses without errors. Returns false on failure.
+    bool checkResponse(const CgiRun& r, int wantExit, const std::string& what);
+    // Pages of the same templates without hostile values: a preference
+    // page and the error pages the slots lead to.
+    std::vector<std::string> baselinePages();
+    // Asserts that the page has only tag and attribute names that the
+    // baselines have: a value never adds markup or attributes.
+    void checkMarkup(const CgiRun& r, const std::vector<std::string>& baselines,
+                     const std::string& what);
+    // Asserts that payload never reaches the page raw when it holds markup or
+    // quotes: it occurs no more often than in the template-made baselines.
+    void checkNoRawPayload(const CgiRun& r, const std::string& payload,
+                           const std::vector<std::string>& baselines, const std::string& what);
+
+    zrdktest::NssDb nss_;
+
+private:
+    zrdktest::TempDir root_;
+};
+
+// Hostile values, with a label. `fileSafe` rows can be a file name.
+struct Payload {
+    std::string label;
+    std::string value;
+};
+const std::vector<Payload>& payloads();
+bool fileNameSafe(const std::string& v);
+
+} // namespace zrdkhard
