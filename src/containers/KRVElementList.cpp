@@ -2,15 +2,34 @@
 // first match wins.
 #include "KRVElementList.h"
 
+#include <atomic>
 #include <cstring>
+#include <typeinfo>
 
 #include "KRVString.h"
 
 namespace {
 
+// The element class last found to be keyed. A list holds one class as a rule,
+// so most casts in a search become a type comparison instead of a dynamic_cast
+// (which dominated the cost of key lookups).
+std::atomic<const std::type_info*> lastKeyedType{nullptr};
+
+KRVElement* toKeyed(KRVNoKeyElement* e) {
+    if (e == nullptr)
+        return nullptr;
+    const std::type_info* type = &typeid(*e);
+    if (type == lastKeyedType.load(std::memory_order_relaxed))
+        return static_cast<KRVElement*>(e);
+    KRVElement* k = dynamic_cast<KRVElement*>(e);
+    if (k != nullptr)
+        lastKeyedType.store(type, std::memory_order_relaxed);
+    return k;
+}
+
 // Entries that are null or carry no key never match.
 KRVElement* keyed(const KRVLink* l) {
-    return dynamic_cast<KRVElement*>(l->element);
+    return toKeyed(l->element);
 }
 
 bool sameBytes(KRVElement* e, const char* key, size_t keyLength) {
@@ -23,7 +42,7 @@ bool sameBytes(KRVElement* e, const char* key, size_t keyLength) {
 KRVElementCursor::KRVElementCursor(const KRVElementList& list) : KRVLinkCursor(list) {}
 
 KRVElement* KRVElementCursor::element() const {
-    return dynamic_cast<KRVElement*>(KRVLinkCursor::element());
+    return toKeyed(KRVLinkCursor::element());
 }
 
 int KRVElementList::findKey(const KRVString& key, KRVLink** found) const {
@@ -154,5 +173,5 @@ int KRVElementList::removeElementWithKey(const char* key) {
 }
 
 KRVElement* KRVElementList::elementAt(const KRVElementCursor& cursor) const {
-    return dynamic_cast<KRVElement*>(KRVLinkedList::elementAt(cursor));
+    return toKeyed(KRVLinkedList::elementAt(cursor));
 }
