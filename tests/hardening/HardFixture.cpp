@@ -188,6 +188,12 @@ CgiRun HardFixture::runBody(const std::string& body) {
     return toRun(zrdktest::runProcess({zrdktest::programPath()}, programEnv(body), body));
 }
 
+CgiRun HardFixture::runWithoutLength(const std::string& body) {
+    std::map<std::string, std::string> env = programEnv(body);
+    env.erase("CONTENT_LENGTH");
+    return toRun(zrdktest::runProcess({zrdktest::programPath()}, env, body));
+}
+
 CgiRun HardFixture::runTraced(const std::string& body, const std::string& calls,
                            const std::string& traceFile) {
     std::map<std::string, std::string> env = programEnv(body);

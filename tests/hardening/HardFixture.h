@@ -64,6 +64,8 @@ protected:
 
     CgiRun run(const Fields& f) { return runBody(zrdktest::formBody(f)); }
     CgiRun runBody(const std::string& body);
+    // As runBody, with no CONTENT_LENGTH in the environment at all.
+    CgiRun runWithoutLength(const std::string& body);
     // Runs under strace -f -y, writing the trace of `calls` to traceFile.
     CgiRun runTraced(const std::string& body, const std::string& calls, const std::string& traceFile);
     // Runs in a private mount namespace whose /dev is devDir (holding a "log" socket).

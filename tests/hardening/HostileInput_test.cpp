@@ -176,5 +176,18 @@ TEST_F(HostileValues, PrefValueWithNulKeepsPageWhole) {
     EXPECT_EQ(hiddenInputs(r.body()).size(), 12u);
 }
 
+// "&P", "&N" and "&B" are break pairs of catalog texts only; in a value that
+// reaches a message they are text.
+TEST_F(HostileValues, BreakPairsInAMessageValueStayText) {
+    GTEST_SKIP() << "bug: KRMgrCGI.cpp pageText() escapes the message after its parameters are "
+                    "laid in, so \"&P\" in a user name becomes <P> markup";
+    Fields f = form("alice", false, "KR5250", "USER");
+    setField(f, "KRV_TAG_KRVUSER", "x&Py&Nz");
+    CgiRun r = run(f);
+    checkResponse(r, 255, "break pairs");
+    EXPECT_NE(r.body().find("user x&amp;Py&amp;Nz."), std::string::npos);
+    EXPECT_EQ(r.body().find("x<P>y"), std::string::npos);
+}
+
 } // namespace
 } // namespace zrdkhard
