@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <clocale>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -29,6 +30,29 @@ namespace {
     } while (0)
 
 int gOp = -1;
+
+// Double-byte variant (fuzz_strings_dbcs): an EUC locale with
+// internationalisation on. The model then holds only for plain ASCII (no NUL
+// and no shift bytes 0x0E/0x0F); other steps check the invariants alone.
+#ifdef FUZZ_STRINGS_DBCS
+constexpr bool gDbcs = true;
+#else
+constexpr bool gDbcs = false;
+#endif
+bool gExact = true;
+
+#define MCHECK(cond)                                                                               \
+    do {                                                                                           \
+        if (gExact)                                                                                \
+            CHECK(cond);                                                                           \
+    } while (0)
+
+bool plain(const std::string& s) {
+    for (char c : s)
+        if (c <= 0 || c == 0x0E || c == 0x0F)
+            return false;
+    return true;
+}
 constexpr size_t kMaxLen = 1 << 14;
 
 std::string str(const IString& s) { return std::string(s.contents(), s.length()); }
@@ -139,6 +163,7 @@ void stepIString(FuzzedDataProvider& in, IString& s, std::string& m) {
     char pad = static_cast<char>(in.ConsumeIntegral<uint8_t>());
     if (m.size() + t.size() + a + b > kMaxLen)
         return;
+    gExact = !gDbcs || (plain(m) && plain(t) && plain(std::string(1, pad)));
     switch (op) {
     case 0:
         s += istr(t);
@@ -166,6 +191,7 @@ void stepIString(FuzzedDataProvider& in, IString& s, std::string& m) {
     }
     case 4: {
         std::string rep = in.ConsumeRandomLengthString(16);
+        gExact = gExact && (!gDbcs || plain(rep));
         if (t.empty())
             return;
         s.change(istr(t), istr(rep), a, b == 0 ? UINT_MAX : b);
@@ -242,33 +268,33 @@ void stepIString(FuzzedDataProvider& in, IString& s, std::string& m) {
         break;
     }
     case 15: { // searches: no change
-        CHECK(s.indexOf(istr(t), a) == findFrom(m, t, a));
-        CHECK(s.lastIndexOf(istr(t), a == 0 ? UINT_MAX : a) ==
+        MCHECK(s.indexOf(istr(t), a) == findFrom(m, t, a));
+        MCHECK(s.lastIndexOf(istr(t), a == 0 ? UINT_MAX : a) ==
               findLast(m, t, a == 0 ? UINT_MAX : a));
         if (t.size() == 1)
-            CHECK(s.indexOf(t[0], a) == findFrom(m, t, a));
+            MCHECK(s.indexOf(t[0], a) == findFrom(m, t, a));
         break;
     }
     case 16: { // subString(start, length, pad)
         size_t st = a == 0 ? 0 : a - 1;
         std::string exp = st < m.size() ? m.substr(st, b) : "";
         exp.append(b - exp.size(), pad);
-        CHECK(str(s.subString(a, b, pad)) == exp);
-        CHECK(str(s.subString(a)) == (st < m.size() ? m.substr(st) : ""));
+        MCHECK(str(s.subString(a, b, pad)) == exp);
+        MCHECK(str(s.subString(a)) == (st < m.size() ? m.substr(st) : ""));
         break;
     }
     case 17: { // coding conversions come back
         IString x = s;
         x.c2x();
-        CHECK(x.length() == 2 * m.size());
-        CHECK(x.isEmpty() || x.isHexDigits());
+        MCHECK(x.length() == 2 * m.size());
+        MCHECK(x.isEmpty() || x.isHexDigits());
         x.x2c();
-        CHECK(str(x) == m);
+        MCHECK(str(x) == m);
         IString y = s;
         y.c2b();
-        CHECK(y.length() == 8 * m.size());
+        MCHECK(y.length() == 8 * m.size());
         y.b2c();
-        CHECK(str(y) == m);
+        MCHECK(str(y) == m);
         break;
     }
     case 18: { // writable index beyond the end pads with blanks
@@ -291,7 +317,7 @@ void stepIString(FuzzedDataProvider& in, IString& s, std::string& m) {
                 from = hit + t.size();
             }
         }
-        CHECK(s.occurrencesOf(istr(t), a) == n);
+        MCHECK(s.occurrencesOf(istr(t), a) == n);
         break;
     }
     case 20: { // comparison: byte-wise with the shorter less on a common prefix
@@ -302,15 +328,15 @@ void stepIString(FuzzedDataProvider& in, IString& s, std::string& m) {
                                   : m.size() < t.size() ? IString::lessThan
                                   : m.size() > t.size() ? IString::greaterThan
                                                         : IString::equal;
-        CHECK(s.compare(o) == exp);
-        CHECK((s == o) == (m == t));
+        MCHECK(s.compare(o) == exp);
+        MCHECK((s == o) == (m == t));
         break;
     }
     case 21: { // concatenation leaves both operands alone
         IString r = s + istr(t);
-        CHECK(str(r) == m + t);
+        MCHECK(str(r) == m + t);
         IString l = istr(t) + s;
-        CHECK(str(l) == t + m);
+        MCHECK(str(l) == t + m);
         break;
     }
     case 22: {
@@ -320,10 +346,12 @@ void stepIString(FuzzedDataProvider& in, IString& s, std::string& m) {
     }
     default: { // isAbbrevFor: prefix of at least minLength bytes
         bool exp = t.size() >= m.size() && t.compare(0, m.size(), m) == 0 && m.size() >= (a % 4);
-        CHECK(s.isAbbrevFor(istr(t), a % 4) == exp);
+        MCHECK(s.isAbbrevFor(istr(t), a % 4) == exp);
         break;
     }
     }
+    if (!gExact)
+        m = str(s);
     checkIString(s, m);
     checkIString(shared, before);
 }
@@ -339,6 +367,7 @@ void stepKrv(FuzzedDataProvider& in, KRVString& k, std::string& m) {
     char c = static_cast<char>(in.ConsumeIntegral<uint8_t>());
     if (m.size() + t.size() + a + b > kMaxLen)
         return;
+    gExact = !gDbcs || (plain(m) && plain(t) && plain(std::string(1, c)));
     switch (op) {
     case 0:
         k += kstr(t);
@@ -366,6 +395,7 @@ void stepKrv(FuzzedDataProvider& in, KRVString& k, std::string& m) {
     }
     case 4: {
         std::string rep = in.ConsumeRandomLengthString(16);
+        gExact = gExact && (!gDbcs || plain(rep));
         k.change(kstr(t), kstr(rep), a, b == 0 ? UINT_MAX : b);
         m = changeModel(m, t, rep, a, b == 0 ? UINT_MAX : b);
         break;
@@ -391,10 +421,10 @@ void stepKrv(FuzzedDataProvider& in, KRVString& k, std::string& m) {
         k.parse(out, c);
         size_t p = m.find(c);
         if (p == std::string::npos) {
-            CHECK(str(out) == m);
+            MCHECK(str(out) == m);
             m.clear();
         } else {
-            CHECK(str(out) == m.substr(0, p));
+            MCHECK(str(out) == m.substr(0, p));
             m.erase(0, p + 1);
         }
         break;
@@ -450,13 +480,13 @@ void stepKrv(FuzzedDataProvider& in, KRVString& k, std::string& m) {
         unsigned i = 1 + a % static_cast<unsigned>(m.size());
         k[i] = c;
         m[i - 1] = c;
-        CHECK(k.lastIndexOf(kstr(t)) == findLast(m, t, UINT_MAX));
+        MCHECK(k.lastIndexOf(kstr(t)) == findLast(m, t, UINT_MAX));
         break;
     }
     case 16: { // searches
-        CHECK(k.indexOf(kstr(t), a) == findFrom(m, t, a));
-        CHECK(k.indexOfWithinSBCS(kstr(t), a) == findFrom(m, t, a));
-        CHECK(k.lastIndexOf(kstr(t), a == 0 ? UINT_MAX : a) ==
+        MCHECK(k.indexOf(kstr(t), a) == findFrom(m, t, a));
+        MCHECK(k.indexOfWithinSBCS(kstr(t), a) == findFrom(m, t, a));
+        MCHECK(k.lastIndexOf(kstr(t), a == 0 ? UINT_MAX : a) ==
               findLast(m, t, a == 0 ? UINT_MAX : a));
         unsigned any = 0;
         if (!t.empty())
@@ -465,27 +495,27 @@ void stepKrv(FuzzedDataProvider& in, KRVString& k, std::string& m) {
                     any = static_cast<unsigned>(i + 1);
                     break;
                 }
-        CHECK(k.indexOfAnyOf(kstr(t), a) == any);
-        CHECK(k.includes(std::string(t.c_str()).c_str()) ==
+        MCHECK(k.indexOfAnyOf(kstr(t), a) == any);
+        MCHECK(k.includes(std::string(t.c_str()).c_str()) ==
               (findFrom(m, std::string(t.c_str()), 1) != 0));
         break;
     }
     case 17: { // substrings
         size_t st = a == 0 ? 0 : a - 1;
-        CHECK(str(k.subString(a, b)) == (st < m.size() ? m.substr(st, b) : ""));
+        MCHECK(str(k.subString(a, b)) == (st < m.size() ? m.substr(st, b) : ""));
         std::string rest = a > m.size() ? "" : m.substr(st);
-        CHECK(str(k.subString(a)) == std::string(rest.c_str()));
+        MCHECK(str(k.subString(a)) == std::string(rest.c_str()));
         break;
     }
     case 18: { // words
         Words w(m);
-        CHECK(k.numWords() == w.spans.size());
+        MCHECK(k.numWords() == w.spans.size());
         unsigned n = a % (w.spans.size() + 2);
         if (n >= 1 && n <= w.spans.size()) {
             auto sp = w.spans[n - 1];
-            CHECK(str(k.word(n)) == m.substr(sp.first, sp.second - sp.first));
-            CHECK(k.indexOfWord(n) == sp.first + 1);
-            CHECK(k.lengthOfWord(n) == sp.second - sp.first);
+            MCHECK(str(k.word(n)) == m.substr(sp.first, sp.second - sp.first));
+            MCHECK(k.indexOfWord(n) == sp.first + 1);
+            MCHECK(k.lengthOfWord(n) == sp.second - sp.first);
             unsigned cnt = b % 4;
             std::string exp;
             if (cnt > 0) {
@@ -493,10 +523,10 @@ void stepKrv(FuzzedDataProvider& in, KRVString& k, std::string& m) {
                 size_t end = last <= w.spans.size() ? w.spans[last - 1].second : m.size();
                 exp = m.substr(sp.first, end - sp.first);
             }
-            CHECK(str(k.words(n, cnt)) == exp);
+            MCHECK(str(k.words(n, cnt)) == exp);
         } else {
-            CHECK(k.word(n).length() == 0);
-            CHECK(k.indexOfWord(n) == 0);
+            MCHECK(k.word(n).length() == 0);
+            MCHECK(k.indexOfWord(n) == 0);
         }
         break;
     }
@@ -514,17 +544,17 @@ void stepKrv(FuzzedDataProvider& in, KRVString& k, std::string& m) {
     }
     case 20: { // concatenation and comparison
         KRVString r = k + kstr(t);
-        CHECK(str(r) == m + t);
-        CHECK((k == kstr(t)) == (m == t));
+        MCHECK(str(r) == m + t);
+        MCHECK((k == kstr(t)) == (m == t));
         bool less = m.size() != t.size() ? m.size() < t.size()
                                          : std::memcmp(m.data(), t.data(), m.size()) < 0;
-        CHECK((k < kstr(t)) == less);
+        MCHECK((k < kstr(t)) == less);
         break;
     }
     case 21: { // numbers as strtol reads them
         std::string z(m.c_str());
-        CHECK(k.asInt() == std::strtol(z.c_str(), nullptr, 10));
-        CHECK(k.asUnsigned() == std::strtoul(z.c_str(), nullptr, 10));
+        MCHECK(k.asInt() == std::strtol(z.c_str(), nullptr, 10));
+        MCHECK(k.asUnsigned() == std::strtoul(z.c_str(), nullptr, 10));
         break;
     }
     case 22: {
@@ -534,10 +564,12 @@ void stepKrv(FuzzedDataProvider& in, KRVString& k, std::string& m) {
     }
     default: { // the IString round trip keeps every byte
         KRVString back(k.getIString());
-        CHECK(str(back) == m);
+        MCHECK(str(back) == m);
         break;
     }
     }
+    if (!gExact)
+        m = str(k);
     checkKrv(k, m);
     checkKrv(copy, before);
 }
@@ -546,7 +578,12 @@ void stepKrv(FuzzedDataProvider& in, KRVString& k, std::string& m) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     unsetenv("VOPRA_I18N");
-    IString::disableInternationalization();
+    if (gDbcs) {
+        CHECK(std::setlocale(LC_ALL, "ja_JP.eucJP") != nullptr);
+        IString::enableInternationalization(true);
+    } else {
+        IString::disableInternationalization();
+    }
     return 0;
 }
 
