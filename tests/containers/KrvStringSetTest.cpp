@@ -124,7 +124,7 @@ TEST(KrvStringSetTest, SortOrdersLargeInputs) {
         words.push_back(w);
     }
     for (int i = 0; i < 50; ++i)
-        words.push_back("m" + std::to_string(100 + i)); // an ascending run
+        words.push_back(std::string("m") + std::to_string(100 + i)); // an ascending run
     KrvStringSet set(10);
     for (const std::string& w : words)
         set.addString(w.c_str(), nullptr, -1);

@@ -165,7 +165,7 @@ E2eRun E2eFixture::runBody(const std::string& body) {
     std::map<std::string, std::string> env = nss_.env();
     env["KROVANE_ROOT"] = root();
     env["NLSPATH"] = zrdktest::binaryDir() + "/data/msg/EN_US/%N";
-    env["LANG"] = "C";
+    env.insert_or_assign("LANG", std::string(1, 'C'));
     if (!cgiEnv.count("CONTENT_LENGTH"))
         env["CONTENT_LENGTH"] = std::to_string(body.size());
     for (const auto& [k, v] : cgiEnv)

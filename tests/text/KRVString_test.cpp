@@ -335,7 +335,7 @@ std::vector<EditCase> editCases() {
         {"left justify pads", "ab", [](KRVString& s) { s.leftJustify(5); }, "ab   "},
         {"left justify cuts", "abc", [](KRVString& s) { s.leftJustify(1); }, "a"},
         {"left justify grows buffer", "a", [](KRVString& s) { s.leftJustify(40); },
-         "a" + std::string(39, ' ')},
+         std::string("a").append(39, ' ')},
         {"overlay", "abcd", [](KRVString& s) { s.overlayWith(KRVString("XY")); }, "XYcd"},
         {"overlay longer", "a", [](KRVString& s) { s.overlayWith(KRVString("XY")); }, "XY"},
         {"overlay itself", "ab", [](KRVString& s) { s.overlayWith(s); }, "ab"},
