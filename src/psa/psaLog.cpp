@@ -7,11 +7,35 @@
 #include <cstring>
 #include <fcntl.h>
 #include <new>
+#include <string>
 #include <nl_types.h>
 #include <syslog.h>
 #include <unistd.h>
 
 namespace {
+
+std::string visibleControls(const char* p, size_t n) {
+    std::string out;
+    out.reserve(n + 16);
+    for (size_t i = 0; i < n; ++i) {
+        const unsigned char c = static_cast<unsigned char>(p[i]);
+        if (c == '\r') {
+            out += "\\r";
+        } else if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\t') {
+            out += "\\t";
+        } else if (c < 0x20 || c == 0x7f) {
+            static const char hex[] = "0123456789abcdef";
+            out += "\\x";
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
 
 char* copyText(const char* s) {
     if (!s)
@@ -110,11 +134,11 @@ int logMessage(psaHandle* h, const psaSeverity* sev, uint32_t defOptions, const 
         size_t n = msg->len;
         while (n > 0 && msg->data[n - 1] == '\n')
             --n;
-        char saved = msg->data[n];
-        msg->data[n] = '\0';
+        // One record: control characters (a CR or LF from a logged value could
+        // forge a second entry in the log file) are written visibly.
+        std::string line = visibleControls(msg->data, n);
         // Passed as data: a '%' in the message is never a conversion here.
-        syslog(syslogPriority(sev), "%s", msg->data);
-        msg->data[n] = saved;
+        syslog(syslogPriority(sev), "%s", line.c_str());
     }
 
     if (!(options & PSA_OPT_NO_TIMESTAMP)) {
