@@ -5,9 +5,12 @@
 #include <cstring>
 
 #include "Converter.h"
+#include "GroupInfo.h"
 #include "KRHtml.h"
 #include "KRTemplate.h"
 #include "KRVerify.h"
+#include "KrvMessage.h"
+#include "KrvStringSet.h"
 #include "KrvTrace.h"
 
 namespace {
@@ -205,17 +208,39 @@ void KRCommonCGI::objectError(const char* lookupId, const char* missingId, int r
 void KRCommonCGI::verifyUserId() {
     KRV_TRACE(0x260C);
     int rc = 0;
-    if (verifyUser(updateObject, converters[KRV_CONV_CODE_TO_JOB], errorCode, rc) == 1)
+    if (verifyUser(updateObject, converters[KRV_CONV_CODE_TO_JOB], errorCode, rc) == 1) {
+        // Only an administrator may look at another user's settings.
+        if (krvAdmin != 1 && !(updateObject == krvUser))
+            objectError("KRV7023", "KRV7018", 0);
         return;
+    }
     objectError("KRV7023", krvAdmin == 1 ? "KRV7034" : "KRV7018", rc);
 }
 
 void KRCommonCGI::verifyGroup() {
     KRV_TRACE(0x260D);
     int rc = 0;
-    if (verifyGrp(updateObject, converters[KRV_CONV_CODE_TO_JOB], errorCode, rc) == 1)
+    if (verifyGrp(updateObject, converters[KRV_CONV_CODE_TO_JOB], errorCode, rc) == 1) {
+        // A user who is not an administrator sees only the groups he belongs to.
+        if (krvAdmin != 1 && !isMemberOf(krvUser, updateObject))
+            objectError("KRV7041", "KRV7018", 0);
         return;
+    }
     objectError("KRV7041", krvAdmin == 1 ? "KRV7039" : "KRV7018", rc);
+}
+
+int KRCommonCGI::isMemberOf(const KRVString& user, const KRVString& group) {
+    KRV_TRACE(0x2611);
+    KRVString name(user);
+    KRVString primary;
+    KrvStringSet groups(16);
+    error_code_struct err;
+    err.bytesProvided = sizeof(err);
+    GroupInfo info;
+    info.getUserGroupList(name, primary, groups, err);
+    if (primary == group)
+        return 1;
+    return groups.containsElementWithKey(group) ? 1 : 0;
 }
 
 void KRCommonCGI::verifyTerminal() {

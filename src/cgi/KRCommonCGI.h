@@ -49,10 +49,14 @@ public:
     void verifyUpdateObject();
     // The user must be a login name: "KRV7023" when the lookup failed (detail
     // from rc or from the error record), else "KRV7034" (administrator) or
-    // "KRV7018" when it does not exist.
+    // "KRV7018" when it does not exist. A user who is not an administrator may
+    // only name himself; any other existing user also gives "KRV7018".
     void verifyUserId();
-    // As verifyUserId for a group: "KRV7041", "KRV7039" or "KRV7018".
+    // As verifyUserId for a group: "KRV7041", "KRV7039" or "KRV7018"; a user who
+    // is not an administrator gets "KRV7018" for a group he does not belong to.
     void verifyGroup();
+    // 1 when user's primary group or a group that lists user as a member is group.
+    static int isMemberOf(const KRVString& user, const KRVString& group);
     // Looks the terminal up without its colons; when found the list's form of
     // the name replaces the update object, else the warning becomes "TERM"
     // (no error) and the name stays as typed.

@@ -421,7 +421,19 @@ void KRMgrCGI::readKrvKey() {
 
 void KRMgrCGI::readKrvNLV() {
     KRV_TRACE(0x190F);
-    krvNLV = readHidden("KRV_TAG_NLV");
+    KRVString value = readHidden("KRV_TAG_NLV");
+    // The language directory names template files that are read as root: it must
+    // lie in the installation tree and may not climb out of it.
+    static const char kRoot[] = "/usr/krovane/";
+    const char* text = value;
+    bool inside = std::strncmp(text, kRoot, sizeof(kRoot) - 1) == 0;
+    for (const char* p = text; inside && *p; ++p)
+        if (p[0] == '.' && p[1] == '.' && (p == text || p[-1] == '/') &&
+            (p[2] == '/' || p[2] == '\0'))
+            inside = false;
+    if (!inside)
+        raiseError("KRV7002", "KRV_TAG_NLV", 30);
+    krvNLV = value;
 }
 
 void KRMgrCGI::readKrvServer() {

@@ -80,7 +80,7 @@ public:
     void readKrvTerm();  // "YES" / "NO"
     void readKrvAdmin(); // "YES" / "NO"
     void readKrvKey();
-    void readKrvNLV();
+    void readKrvNLV(); // below "/usr/krovane/", no ".." component
     void readKrvServer();
     // A 5-character value (language_country) is mapped to the product's
     // locale name; then the file converters for it are created.

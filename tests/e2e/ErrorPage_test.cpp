@@ -207,6 +207,27 @@ TEST_F(ErrorPage, MissingLanguageDirectoryGivesFallbackMarkup) {
     }
 }
 
+// Template files are read as root: a language directory outside the
+// installation tree, or one that climbs out of it, is not accepted.
+TEST_F(ErrorPage, LanguageDirectoryOutsideTheTreeIsRejected) {
+    for (const char* nlv : {"/etc", "/", "relative/EN_US", "/usr/krovane/../../etc",
+                            "/usr/krovane/html/..", "/usr/krovaneX/html"}) {
+        Fields form = valid();
+        setField(form, "KRV_TAG_NLV", nlv);
+        E2eRun r = run(form);
+        EXPECT_EQ(r.exitStatus, 255) << nlv;
+        const std::string start =
+            "<HTML><P><P><P>KRV7002<P>Required information KRV_TAG_NLV not found or not valid.<P>";
+        EXPECT_EQ(r.body().compare(0, start.size(), start), 0) << nlv << "\n" << r.body();
+    }
+    // Names that merely contain two dots stay valid.
+    Fields form = valid();
+    setField(form, "KRV_TAG_NLV", "/usr/krovane/html/..EN_US");
+    const std::string page = run(form).body();
+    EXPECT_EQ(page.find("KRV_TAG_NLV not found"), std::string::npos) << page;
+    EXPECT_NE(page.find("KRV7001"), std::string::npos) << page;
+}
+
 // Values from the form reach the fallback markup escaped, once.
 TEST_F(ErrorPage, FallbackMarkupIsEscaped) {
     Fields form = valid("<b>&x</b>");

@@ -50,6 +50,12 @@ const VerifyErrorRow kVerifyErrors[] = {
      "Group ghosts not found."},
     {"group_missing_nonadmin", "anna", false, "GROUP", "ghosts", "NO", "", "KRV7018", "error1", "",
      "Unable to access information for ghosts."},
+    // Without administrator rights a user sees only himself and his own groups;
+    // another existing user or group reads like a missing one.
+    {"other_user_nonadmin", "anna", false, "USER", "root", "NO", "", "KRV7018", "error1", "",
+     "Unable to access information for root."},
+    {"foreign_group_nonadmin", "anna", false, "GROUP", "root", "NO", "", "KRV7018", "error1", "",
+     "Unable to access information for root."},
     {"groups_dir_unlistable", "krvadmin", true, "GROUP", "staff", "NO", "/usr/krovane/krv/groups",
      "KRV7041", "error2", "CPE2", "Unable to verify group staff."},
 };
@@ -100,6 +106,12 @@ TEST_F(Verify, SystemAndGeneralCheckNoObject) {
         E2eRun r = runAs("krvadmin", request("krvadmin", true, "ROZ", scope, "", "YES"));
         EXPECT_EQ(r.exitStatus, 0) << scope << r.out;
     }
+}
+
+// A user who is not an administrator still reaches his own group's page.
+TEST_F(Verify, NonAdministratorSeesOwnGroup) {
+    E2eRun r = runAs("anna", request("anna", false, "KR5250", "GROUP", "staff"));
+    EXPECT_EQ(r.exitStatus, 0) << r.out;
 }
 
 // The terminal name that the page writes back, by verify flag and list.
