@@ -3,13 +3,12 @@
 
 The resources of each page come from the shipped control files
 (data/prefs/tree/SysDef/<app>/pref), so a resource added there gets a field on
-every page of its application after running this script again:
+every page of its application. The build runs it and converts the output to UCS-2:
 
-    python3 data/templates/make-pages.py
-
-The generated sources are committed; the build converts them to UCS-2.
+    python3 data/templates/make-pages.py OUTPUT_DIR
 """
 import os
+import sys
 
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -269,8 +268,10 @@ def error_page(kind, t):
 
 
 def main():
+    if len(sys.argv) != 2:
+        sys.exit('usage: make-pages.py OUTPUT_DIR')
     for lang, t in LANGS.items():
-        out = os.path.join(HERE, lang)
+        out = os.path.join(sys.argv[1], lang)
         os.makedirs(out, exist_ok=True)
         files = {}
         for app, (_, stem, _) in APPS.items():
