@@ -15,7 +15,7 @@ printf '#!/bin/sh\nexec setpriv --bounding-set -dac_override,-dac_read_search /u
 chmod +x "$KRV_TMP/bin/lighttpd"
 PATH=$KRV_TMP/bin:$PATH
 deploy_start
-trap 'deploy_stop; umount -l "$KRV_ROOT" 2>/dev/null || true' EXIT
+trap 'deploy_stop_server_only; sleep 0.2; umount -l "$KRV_ROOT" 2>/dev/null; deploy_stop' EXIT
 
 sums() { (cd "$KRV_ROOT" && find krv SysDef -type f ! -perm 000 -print0 | sort -z | xargs -0 sha256sum); }
 # check LABEL USER ADMIN CLIENT SCOPE OBJECT EXPECTED-TEXT
