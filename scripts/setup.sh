@@ -4,7 +4,7 @@ set -euo pipefail
 
 pkgs=(build-essential cmake googletest libgtest-dev libbenchmark-dev clang libclang-rt-dev
       libnss-wrapper locales libc-bin hyperfine valgrind apache2 chromium chromium-driver
-      python3 curl lighttpd apache2-utils tidy libxml2-utils fonts-ipafont-gothic)
+      python3 curl lighttpd apache2-utils tidy libxml2-utils fonts-ipafont-gothic strace)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
