@@ -27,6 +27,9 @@ const char* entityFor(const char* p, unsigned i, unsigned n, Place place, bool k
         return "&quot;";
     case '\'':
         return place == Place::attribute ? "&#39;" : nullptr;
+    case '\0':
+        // A NUL has no place in a page; show it as the replacement character.
+        return "&#xFFFD;";
     default:
         return nullptr;
     }

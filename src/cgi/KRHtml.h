@@ -5,6 +5,7 @@
 // Escaping is byte-wise. That is safe for every code set of the product:
 // the bytes escaped (& < > " ') are all below 0x40, which no double-byte
 // code set in use (Shift-JIS, EUC-KR, GBK, Big5) uses as a trailing byte.
+// In every form a NUL byte becomes "&#xFFFD;" (the replacement character).
 // Markup the program builds itself (INPUT elements, the quotes around a
 // value, " SELECTED", "<P>" breaks) is never passed through here.
 #pragma once

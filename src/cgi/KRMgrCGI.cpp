@@ -198,15 +198,21 @@ void KRMgrCGI::writeContentType() {
     headerWritten = 1;
 }
 
+// The whole text goes out: a stray NUL must not cut the page short.
+static int writeBytes(const KRVString& text) {
+    size_t n = std::fwrite(static_cast<char*>(text), 1, text.length(), stdout);
+    return static_cast<int>(n);
+}
+
 int KRMgrCGI::writeString(const KRVString& text) {
     KRV_TRACE(0x1903);
     if (Converter* out = converters[KRV_CONV_OUTPUT]) {
         KRVString in(text), converted;
         int rc = 0;
         out->Convert(in, converted, rc);
-        return std::printf("%s", cstr(converted));
+        return writeBytes(converted);
     }
-    return std::printf("%s", cstr(text));
+    return writeBytes(text);
 }
 
 // ---- Errors ----------------------------------------------------------------

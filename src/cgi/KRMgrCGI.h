@@ -66,8 +66,8 @@ public:
     // "PRAGMA: NO-CACHE\nCONTENT-TYPE:TEXT/HTML" ["; CHARSET=" charset] "\n\n",
     // written once; later calls do nothing.
     void writeContentType();
-    // Prints text (through the output converter when there is one) up to its
-    // first NUL; returns printf's count.
+    // Writes the whole text (through the output converter when there is one),
+    // embedded NULs included; returns the count of bytes written.
     int writeString(const KRVString& text);
 
     // ---- Form reading: a missing, empty, unaccepted value or one holding a

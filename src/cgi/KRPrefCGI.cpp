@@ -3,9 +3,20 @@
 
 #include "Converter.h"
 #include "KRVerify.h"
+#include "KrvRoot.h"
 #include "KrvTrace.h"
 
+#include <sys/stat.h>
+
 namespace {
+
+// True when base + name is a symbolic link: its preference files would lie
+// wherever the link points, outside the installation tree.
+bool isLinkedDirectory(const char* base, const KRVString& name) {
+    std::string path = krvRootPath((std::string(base) + static_cast<char*>(name)).c_str());
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
 
 void convertName(Converter* conv, KRVString& text) {
     if (conv == nullptr)
@@ -106,8 +117,11 @@ void KRPrefCGI::setGroupFile() {
     if (scopeType != KRV_SCOPE_GROUP || dir.length() == 0)
         return;
     KRVString name = objectPathName();
-    if (name.length() != 0)
-        groupFile = KRVString("/usr/krovane/krv/groups/") + name + "/" + dir + "/pref";
+    if (name.length() == 0)
+        return;
+    groupFile = KRVString("/usr/krovane/krv/groups/") + name + "/" + dir + "/pref";
+    if (isLinkedDirectory("/usr/krovane/krv/groups/", name))
+        raiseError("KRV7036", groupFile, 255);
 }
 
 void KRPrefCGI::setUserFile() {
@@ -117,8 +131,11 @@ void KRPrefCGI::setUserFile() {
     if (scopeType != KRV_SCOPE_USER || dir.length() == 0)
         return;
     KRVString name = objectPathName();
-    if (name.length() != 0)
-        userFile = KRVString("/usr/krovane/krv/users/") + name + "/" + dir + "/pref";
+    if (name.length() == 0)
+        return;
+    userFile = KRVString("/usr/krovane/krv/users/") + name + "/" + dir + "/pref";
+    if (isLinkedDirectory("/usr/krovane/krv/users/", name))
+        raiseError("KRV7008", userFile, 255);
 }
 
 KRVString KRPrefCGI::getResourceName(const KRVString& variable) {

@@ -40,9 +40,13 @@ TEST(KRHtml, EscapesForItsPlace) {
     }
 }
 
-TEST(KRHtml, EmbeddedNulIsKept) {
+// A NUL would end the page for anything reading it as text: it is shown as
+// the replacement character, and the bytes after it are still escaped.
+TEST(KRHtml, EmbeddedNulBecomesReplacementCharacter) {
     KRVString in("a\0<", 3);
-    EXPECT_EQ(bytes(KRHtml::escapeAttribute(in)), std::string("a\0&lt;", 6));
+    EXPECT_EQ(bytes(KRHtml::escapeAttribute(in)), "a&#xFFFD;&lt;");
+    EXPECT_EQ(bytes(KRHtml::escapeText(in)), "a&#xFFFD;&lt;");
+    EXPECT_EQ(bytes(KRHtml::escapeMessageText(in)), "a&#xFFFD;&lt;");
 }
 
 TEST(KRHtml, MessageTextKeepsBreakPairs) {

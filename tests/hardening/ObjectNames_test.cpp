@@ -21,7 +21,7 @@ struct NameRow {
     const char* scope; // USER, GROUP, TERM, or NLV for the language directory
     const char* name;  // the decoded value
     const char* verify;
-    bool rawInBody; // name goes into the body unencoded (its %-escapes decode)
+    bool rawInBody;            // name goes into the body unencoded (its %-escapes decode)
     const char* bug = nullptr; // known program bug: the row is skipped with this reason
 };
 
@@ -36,9 +36,7 @@ const NameRow kNames[] = {
     {"user not in the database", "USER", "ghost", "NO", false},
     {"user with slash inside", "USER", "alice/../bob", "NO", false},
     // A real user whose directory is a link out of the tree.
-    {"user directory is a symlink", "USER", "mallory", "NO", false,
-     "bug: a symlinked users/<name> directory is followed; the program reads pref and creates "
-     "its new file in the linked-to directory outside the tree"},
+    {"user directory is a symlink", "USER", "mallory", "NO", false},
     {"group ..", "GROUP", "..", "NO", false},
     {"group ../../etc", "GROUP", "../../etc", "NO", false},
     {"group absolute", "GROUP", "/etc", "NO", false},
@@ -76,12 +74,18 @@ protected:
 // System files every run may open: libraries, locales, the catalog of this
 // build, nss_wrapper's databases and /proc, /dev entries of the process.
 bool systemPath(const std::string& p, const std::string& nssDir) {
-    static const char* prefixes[] = {"/etc/ld.so.",          "/lib/",
-                                     "/lib64/",              "/usr/lib/",
-                                     "/usr/lib64/",          "/usr/share/locale/",
-                                     "/usr/share/zoneinfo/", "/usr/share/i18n/",
-                                     "/etc/localtime",       "/etc/nsswitch.conf",
-                                     "/proc/",               "/dev/",
+    static const char* prefixes[] = {"/etc/ld.so.",
+                                     "/lib/",
+                                     "/lib64/",
+                                     "/usr/lib/",
+                                     "/usr/lib64/",
+                                     "/usr/share/locale/",
+                                     "/usr/share/zoneinfo/",
+                                     "/usr/share/i18n/",
+                                     "/etc/localtime",
+                                     "/etc/nsswitch.conf",
+                                     "/proc/",
+                                     "/dev/",
                                      "/sys/"};
     for (const char* pre : prefixes)
         if (p.compare(0, std::strlen(pre), pre) == 0)
@@ -111,15 +115,16 @@ TEST_P(ObjectNames, StayInsideTheTree) {
     }
     zrdktest::TempDir traceDir;
     const std::string trace = traceDir / "trace";
-    CgiRun r = runTraced(body, "open,openat,creat,mkdir,mkdirat,rename,renameat,renameat2,link,symlink",
-                         trace);
+    CgiRun r = runTraced(
+        body, "open,openat,creat,mkdir,mkdirat,rename,renameat,renameat2,link,symlink", trace);
     checkResponse(r, -1, row.label);
 
     const std::string tree = root() + "/";
     const std::string nssDir = nss_.passwdPath().substr(0, nss_.passwdPath().rfind('/') + 1);
     std::istringstream lines(zrdktest::readFile(trace));
     // pid call("path", ...) = result<resolved>
-    const std::regex call(R"(^\d+\s+(\w+)\((?:AT_FDCWD(?:<[^>]*>)?, )?\"([^\"]*)\".*= (-?\d+)(?:<([^>]*)>)?)");
+    const std::regex call(
+        R"(^\d+\s+(\w+)\((?:AT_FDCWD(?:<[^>]*>)?, )?\"([^\"]*)\".*= (-?\d+)(?:<([^>]*)>)?)");
     std::string line;
     int calls = 0;
     while (std::getline(lines, line)) {
