@@ -34,10 +34,10 @@ std::string str(const KRVString& s) { return std::string(static_cast<char*>(s), 
 
 size_t count(const std::string& s, char c) { return std::count(s.begin(), s.end(), c); }
 
-// Undoes the five entities of an attribute value.
+// Undoes the entities of an attribute value (a NUL may be shown as U+FFFD).
 std::string unescape(const std::string& s) {
-    static const char* const ents[][2] = {
-        {"&amp;", "&"}, {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&#39;", "'"}};
+    static const char* const ents[][2] = {{"&amp;", "&"},   {"&lt;", "<"},  {"&gt;", ">"},
+                                          {"&quot;", "\""}, {"&#39;", "'"}, {"&#xFFFD;", ""}};
     std::string out;
     for (size_t i = 0; i < s.size();) {
         bool hit = false;
@@ -45,7 +45,10 @@ std::string unescape(const std::string& s) {
             for (auto& e : ents) {
                 size_t n = std::strlen(e[0]);
                 if (s.compare(i, n, e[0]) == 0) {
-                    out += e[1];
+                    if (e[1][0] == '\0')
+                        out += '\0';
+                    else
+                        out += e[1];
                     i += n;
                     hit = true;
                     break;
