@@ -59,11 +59,35 @@ void convertInPlace(Converter* c, KRVString& s) {
         s = out;
 }
 
-// Message texts for the page: escaped as text first (parameters included),
-// then the "&P" / "&N" / "&B" pairs become "<P>".
+// Break pairs ("&P", "&N", "&B") belong to the catalog text alone: a value's "&"
+// travels as this placeholder byte through the escaping and ends as "&amp;".
+const char kValueAmpersand = '\x1A';
+
+void markValueAmpersands(KRVString& value) {
+    std::string out(static_cast<char*>(value), value.length());
+    for (char& c : out) {
+        if (c == kValueAmpersand)
+            c = '?';
+        else if (c == '&')
+            c = kValueAmpersand;
+    }
+    value = KRVString(out.data(), static_cast<unsigned>(out.size()));
+}
+
+// Message texts for the page (got with markValueAmpersands): escaped as text,
+// then the catalog's break pairs become "<P>".
 void pageText(KRVString& text) {
     text = KRHtml::escapeMessageText(text);
     processMessageText(text);
+    std::string out;
+    const char* p = static_cast<char*>(text);
+    for (unsigned i = 0; i < text.length(); ++i) {
+        if (p[i] == kValueAmpersand)
+            out += "&amp;";
+        else
+            out += p[i];
+    }
+    text = KRVString(out.data(), static_cast<unsigned>(out.size()));
 }
 
 // Token table of the error page; values are never scanned for tokens again.
@@ -244,7 +268,7 @@ void KRMgrCGI::renderErrorHtml(const KrvMessage& message, const KrvMessage& deta
     if (hasDetail) {
         if (!quietErrors)
             detail.sendMsg();
-        detail.getMsg(diagL1, diagL2);
+        detail.getMsg(diagL1, diagL2, markValueAmpersands);
         pageText(diagL1);
         pageText(diagL2);
     }
@@ -259,7 +283,7 @@ void KRMgrCGI::renderErrorHtml(const KrvMessage& message, const KrvMessage& deta
     }
 
     KRVString l1, l2;
-    msg.getMsg(l1, l2);
+    msg.getMsg(l1, l2, markValueAmpersands);
     pageText(l1);
     pageText(l2);
     KRVString msgId = msg.getMsgId();

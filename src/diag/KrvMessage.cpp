@@ -194,6 +194,11 @@ int KrvMessage::getMsg(KRVString& firstLevel, KRVString& secondLevel) {
     return getMessage(msgId, replText, replLength, firstLevel, secondLevel);
 }
 
+int KrvMessage::getMsg(KRVString& firstLevel, KRVString& secondLevel, KrvValueFilter filter) {
+    KRV_TRACE(0x430C);
+    return getMessage(msgId, replText, replLength, firstLevel, secondLevel, filter);
+}
+
 // ---- Free operations ------------------------------------------------------------
 
 int getMessageDetail(KRVString id, const void* data, int length, KRVString details[10]) {
@@ -268,13 +273,16 @@ int getMessageDetail(KRVString id, const void* data, int length, KRVString detai
 }
 
 int getMessage(KRVString id, const void* data, int length, KRVString& firstLevel,
-               KRVString& secondLevel) {
+               KRVString& secondLevel, KrvValueFilter filter) {
     KRV_TRACE(0x3502);
     static KRVString firstLevelMsg;
     KRVString details[kDetails];
     int row = getMessageDetail(id, data, length, details);
     if (row < 0)
         return -1;
+    if (filter != nullptr)
+        for (KRVString& d : details)
+            filter(d);
 
     psaValue values[kDetails];
     detailValues(details, values);

@@ -21,6 +21,9 @@ struct error_code_struct {
 };
 static_assert(sizeof(error_code_struct) == 116);
 
+// Rewrites one decoded message value in place (see getMessage).
+using KrvValueFilter = void (*)(KRVString& value);
+
 // A message id: "KRV" + four digits, or "CPE" + a return code. Any other text is
 // accepted and reported as a message that was not found ("KRV7505").
 class KrvMessageId {
@@ -68,6 +71,8 @@ public:
     virtual int sendMsg();
     // First- and second-level texts (getMessage); returns its result.
     virtual int getMsg(KRVString& firstLevel, KRVString& secondLevel);
+    // The same, with every value passed through filter before it is laid in.
+    int getMsg(KRVString& firstLevel, KRVString& secondLevel, KrvValueFilter filter);
 
     // The replacement block (owned by the message, may be null), its used length and its
     // allocated size.
@@ -103,8 +108,10 @@ int getMessageDetail(KRVString id, const void* data, int length, KRVString detai
 // it at the first "\r\n\r\n": firstLevel is the text before (leading white space and a
 // leading "KRVnnnn:" removed), secondLevel the text after (empty when there is none).
 // Returns 0, or -1 when no row was found (outputs unchanged).
+// A non-null filter rewrites each decoded value before it is laid in (for example to
+// mark bytes that must not combine with the catalog text around them).
 int getMessage(KRVString id, const void* data, int length, KRVString& firstLevel,
-               KRVString& secondLevel);
+               KRVString& secondLevel, KrvValueFilter filter = nullptr);
 
 // Writes the message of id with its data to the logs of its severity (the system log,
 // under "krvgr" with the process id); page texts (severity 6) are never logged.

@@ -188,8 +188,6 @@ TEST_F(HostileValues, PrefValueWithNulKeepsPageWhole) {
 // "&P", "&N" and "&B" are break pairs of catalog texts only; in a value that
 // reaches a message they are text.
 TEST_F(HostileValues, BreakPairsInAMessageValueStayText) {
-    GTEST_SKIP() << "bug: KRMgrCGI.cpp pageText() escapes the message after its parameters are "
-                    "laid in, so \"&P\" in a user name becomes <P> markup";
     Fields f = form("alice", false, "KR5250", "USER");
     setField(f, "KRV_TAG_KRVUSER", "x&Py&Nz");
     CgiRun r = run(f);
