@@ -34,19 +34,19 @@ TEST_F(BodyShapes, EachGivesAWholePageOrErrorPage) {
         tenThousand += "&f" + std::to_string(i) + "=%3Cb%3E%22" + std::to_string(i);
     const ShapeRow rows[] = {
         {"10,000 extra fields", [&](const std::string& v) { return v + tenThousand; }, 0},
-        {"10,000 fields before the form", [&](const std::string& v) {
-             return tenThousand.substr(1) + "&" + v; }, 0},
+        {"10,000 fields before the form",
+         [&](const std::string& v) { return tenThousand.substr(1) + "&" + v; }, 0},
         // Repeats join with ",": a free-text value grows, a checked one fails.
-        {"key repeated 10,000 times", [](const std::string& v) {
-             return v + repeated("KRV_TAG_KEY=%3Cb%3E", 10000); }, 0},
-        {"signed-on user repeated", [](const std::string& v) {
-             return v + "&KRV_TAG_KRVUSER=root"; }, 255},
-        {"administrator flag repeated", [](const std::string& v) {
-             return v + "&KRV_TAG_KRVADMIN=YES"; }, 255},
-        {"user repeated with markup", [](const std::string& v) {
-             return v + "&KRV_TAG_USER=%3Cscript%3E"; }, 255},
-        {"markup in field names", [](const std::string& v) {
-             return v + "&%3Cb%3E=1&<i>=2&\"'=3"; }, 0},
+        {"key repeated 10,000 times",
+         [](const std::string& v) { return v + repeated("KRV_TAG_KEY=%3Cb%3E", 10000); }, 0},
+        {"signed-on user repeated",
+         [](const std::string& v) { return v + "&KRV_TAG_KRVUSER=root"; }, 255},
+        {"administrator flag repeated",
+         [](const std::string& v) { return v + "&KRV_TAG_KRVADMIN=YES"; }, 255},
+        {"user repeated with markup",
+         [](const std::string& v) { return v + "&KRV_TAG_USER=%3Cscript%3E"; }, 255},
+        {"markup in field names", [](const std::string& v) { return v + "&%3Cb%3E=1&<i>=2&\"'=3"; },
+         0},
         {"empty names and values", [](const std::string& v) { return "=&=x&&&" + v + "&=&"; }, 0},
         {"no equals sign anywhere", [](const std::string&) { return std::string(5000, 'x'); }, 255},
         {"only ampersands", [](const std::string&) { return std::string(5000, '&'); }, 255},
@@ -55,16 +55,22 @@ TEST_F(BodyShapes, EachGivesAWholePageOrErrorPage) {
         {"non-hex escape", [](const std::string& v) { return v + "&x=%zz%g0%0g"; }, 0},
         {"escaped NUL in a free field", [](const std::string& v) { return v + "&x=%00"; }, 0},
         // Reading stops at a raw line feed: the fields behind it are not read.
-        {"raw line feed in the body", [](const std::string& v) {
-             return v + "\nKRV_TAG_KRVADMIN=YES"; }, 0},
-        {"raw NUL in the body", [](const std::string& v) {
-             return v + std::string("&x=a\0b", 6); }, -1},
-        {"body of 1 MiB of percent signs", [](const std::string&) {
-             return std::string(1 << 20, '%'); }, 255},
-        {"body just under the limit", [](const std::string& v) {
-             return v + "&x=" + std::string((1 << 20) - v.size() - 3, 'y'); }, 0},
-        {"body just over the limit", [](const std::string& v) {
-             return v + "&x=" + std::string((1 << 20) - v.size() - 2, 'y'); }, 255},
+        {"raw line feed in the body",
+         [](const std::string& v) { return v + "\nKRV_TAG_KRVADMIN=YES"; }, 0},
+        {"raw NUL in the body", [](const std::string& v) { return v + std::string("&x=a\0b", 6); },
+         -1},
+        {"body of 1 MiB of percent signs",
+         [](const std::string&) { return std::string(1 << 20, '%'); }, 255},
+        {"body just under the limit",
+         [](const std::string& v) {
+             return v + "&x=" + std::string((1 << 20) - v.size() - 3, 'y');
+         },
+         0},
+        {"body just over the limit",
+         [](const std::string& v) {
+             return v + "&x=" + std::string((1 << 20) - v.size() - 2, 'y');
+         },
+         255},
     };
     const std::string base = valid();
     for (const ShapeRow& row : rows) {

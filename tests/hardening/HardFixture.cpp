@@ -3,8 +3,8 @@
 
 #include <algorithm>
 #include <cctype>
-#include <set>
 #include <cstdio>
+#include <set>
 
 namespace zrdkhard {
 
@@ -125,16 +125,15 @@ HardFixture::HardFixture() {
     // The real data of this build: templates, control files, demo preferences.
     const std::string data = zrdktest::binaryDir() + "/data";
     zrdktest::makeDirs(path("/usr/krovane/html"));
-    for (const auto& [from, to] :
-         std::vector<std::pair<std::string, std::string>>{
+    for (const auto& [from, to] : std::vector<std::pair<std::string, std::string>>{
              {data + "/templates/EN_US", path("/usr/krovane/html/EN_US")},
              {data + "/prefs/tree/SysDef", path("/usr/krovane/SysDef")},
              {data + "/prefs/tree/krv", path("/usr/krovane/krv")}}) {
         zrdktest::ProcessResult p = zrdktest::runProcess({"/bin/cp", "-a", from, to}, {});
         EXPECT_EQ(p.exitStatus, 0) << "cp " << from << ": " << p.err;
     }
-    cgiEnv = {{"REQUEST_METHOD", "POST"},      {"AUTH_TYPE", "Basic"}, {"REMOTE_USER", "alice"},
-              {"SERVER_NAME", "127.0.0.1"},    {"SERVER_PORT", "80"},  {"HTTP_HOST", "127.0.0.1"}};
+    cgiEnv = {{"REQUEST_METHOD", "POST"},   {"AUTH_TYPE", "Basic"}, {"REMOTE_USER", "alice"},
+              {"SERVER_NAME", "127.0.0.1"}, {"SERVER_PORT", "80"},  {"HTTP_HOST", "127.0.0.1"}};
 }
 
 std::string HardFixture::path(const std::string& installPath) const {
@@ -146,12 +145,17 @@ std::string HardFixture::path(const std::string& installPath) const {
 Fields HardFixture::form(const std::string& user, bool admin, const std::string& client,
                          const std::string& scope, const std::string& object,
                          const std::string& verify) const {
-    Fields f = {{"KRV_TAG_KRVUSER", user},   {"KRV_TAG_KRVIPADDR", "127.0.0.1"},
-                {"KRV_TAG_KRVTERM", "NO"},   {"KRV_TAG_KEY", "WEB"},
-                {"KRV_TAG_NLV", kNlv},       {"KRV_TAG_LOCALE", "EN_US"},
-                {"KRV_TAG_SERVER", "127.0.0.1"}, {"KRV_TAG_VERIFY", verify},
+    Fields f = {{"KRV_TAG_KRVUSER", user},
+                {"KRV_TAG_KRVIPADDR", "127.0.0.1"},
+                {"KRV_TAG_KRVTERM", "NO"},
+                {"KRV_TAG_KEY", "WEB"},
+                {"KRV_TAG_NLV", kNlv},
+                {"KRV_TAG_LOCALE", "EN_US"},
+                {"KRV_TAG_SERVER", "127.0.0.1"},
+                {"KRV_TAG_VERIFY", verify},
                 {"KRV_TAG_KRVADMIN", admin ? "YES" : "NO"},
-                {"KRV_TAG_CLIENT", client},  {"KRV_TAG_SCOPE", scope}};
+                {"KRV_TAG_CLIENT", client},
+                {"KRV_TAG_SCOPE", scope}};
     if (scope == "USER")
         f.emplace_back("KRV_TAG_USER", object.empty() ? user : object);
     else if (scope == "GROUP")
@@ -195,15 +199,15 @@ CgiRun HardFixture::runWithoutLength(const std::string& body) {
 }
 
 CgiRun HardFixture::runTraced(const std::string& body, const std::string& calls,
-                           const std::string& traceFile) {
+                              const std::string& traceFile) {
     std::map<std::string, std::string> env = programEnv(body);
     // Only the traced program gets the preloads, not strace itself.
     std::string preload = env["LD_PRELOAD"];
     env.erase("LD_PRELOAD");
-    return toRun(zrdktest::runProcess({"/usr/bin/strace", "-f", "-y", "-qq", "-E", "LD_PRELOAD=" + preload,
-                                       "-e", "trace=" + calls, "-o", traceFile,
-                                       zrdktest::programPath()},
-                                      env, body));
+    return toRun(
+        zrdktest::runProcess({"/usr/bin/strace", "-f", "-y", "-qq", "-E", "LD_PRELOAD=" + preload,
+                              "-e", "trace=" + calls, "-o", traceFile, zrdktest::programPath()},
+                             env, body));
 }
 
 CgiRun HardFixture::runWithDev(const std::string& body, const std::string& devDir) {
@@ -228,8 +232,8 @@ bool HardFixture::checkResponse(const CgiRun& r, int wantExit, const std::string
     if (r.exitStatus != 0 && r.exitStatus != 255)
         fail("exit status " + std::to_string(r.exitStatus) + "; stderr: " + shown(r.err));
     if (wantExit >= 0 && r.exitStatus != wantExit)
-        fail("exit status " + std::to_string(r.exitStatus) + ", want " +
-             std::to_string(wantExit) + "; page: " + shown(r.body().substr(0, 4000)));
+        fail("exit status " + std::to_string(r.exitStatus) + ", want " + std::to_string(wantExit) +
+             "; page: " + shown(r.body().substr(0, 4000)));
     if (r.out.compare(0, kHeader.size(), kHeader) != 0 || r.headerCount() != 1)
         fail("not exactly one header at the start");
     const std::string body = r.body();
@@ -246,7 +250,8 @@ bool HardFixture::checkResponse(const CgiRun& r, int wantExit, const std::string
     zrdktest::TempDir dir;
     const std::string file = dir / "page.html";
     zrdktest::writeFile(file, body);
-    zrdktest::ProcessResult t = zrdktest::runProcess({"/usr/bin/tidy", "-q", "-e", "-raw", file}, {});
+    zrdktest::ProcessResult t =
+        zrdktest::runProcess({"/usr/bin/tidy", "-q", "-e", "-raw", file}, {});
     if (t.exitStatus != 0 && t.exitStatus != 1)
         fail("tidy status " + std::to_string(t.exitStatus) + ": " + t.err.substr(0, 2000) +
              t.out.substr(0, 200));
@@ -416,7 +421,8 @@ const std::vector<Payload>& payloads() {
             {"C0 controls", std::string("\x01\x02\x1b[31m\x1f\x7f", 8)},
             {"C1 controls", "\x80\x85\x9b\x9f"},
             {"invalid UTF-8", "\xff\xfe<b>"},
-            {"overlong less-than", "\xc0\xbc" "b\xc0\xbe"},
+            {"overlong less-than", "\xc0\xbc"
+                                   "b\xc0\xbe"},
             {"overlong three bytes", "\xe0\x80\xbc"},
             {"truncated UTF-8", "x\xe3\x81"},
             {"lone continuation bytes", "\x80\x80\xbf"},
