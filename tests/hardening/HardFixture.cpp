@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <set>
 
 namespace zrdkhard {
@@ -204,6 +205,10 @@ CgiRun HardFixture::runTraced(const std::string& body, const std::string& calls,
     // Only the traced program gets the preloads, not strace itself.
     std::string preload = env["LD_PRELOAD"];
     env.erase("LD_PRELOAD");
+    // The leak checker cannot run under ptrace; everything else still reports.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    env["ASAN_OPTIONS"] =
+        std::string(asan ? asan : "") + (asan && *asan ? ":" : "") + "detect_leaks=0";
     return toRun(
         zrdktest::runProcess({"/usr/bin/strace", "-f", "-y", "-qq", "-E", "LD_PRELOAD=" + preload,
                               "-e", "trace=" + calls, "-o", traceFile, zrdktest::programPath()},
