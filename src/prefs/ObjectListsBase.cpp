@@ -46,7 +46,8 @@ int listDirectory(const char* dirName, const char* pattern, Converter* converter
 
 ObjectListsBase::ObjectListsBase(const KRVString& client, const KRVString& kind,
                                  Converter* converter)
-    : client(client), kind(kind), withPrefs(200), noPrefs(200), converter(converter) {
+    : client(client), kind(kind), withPrefs(200), noPrefs(200), converter(converter),
+      candidates(200) {
     KRV_TRACE(0x2901);
 }
 
@@ -68,15 +69,17 @@ void ObjectListsBase::clearLists() {
     noPrefs.removeAll();
     withPrefsIndex.clear();
     noPrefsIndex.clear();
+    candidates.removeAll();
+    candidateIndex.clear();
+    entryNames.clear();
+    pendingKind = nullptr;
 }
 
-int ObjectListsBase::classify(const KrvStringSet& all, const char* dirName, const char* objKind,
-                              int& rc) {
+int ObjectListsBase::prepare(const char* dirName, const char* objKind, int& rc) {
     KRV_TRACE(0x2904);
     KRVElementList entries;
     const int listed = listDirectory(dirName, "*", converter, entries, rc);
     // The directory is asked once per name: index its entries once.
-    std::unordered_set<std::string> entryNames;
     entryNames.reserve(static_cast<size_t>(entries.numberOfElements()));
     {
         KRVElementCursor c(entries);
@@ -87,59 +90,73 @@ int ObjectListsBase::classify(const KrvStringSet& all, const char* dirName, cons
     if (listed != 1) {
         KRV_TRACE_POINT(0x2904, 1);
         KRV_TRACE_VALUE(rc);
+        candidates.removeAll();
+        entryNames.clear();
         return listed == 0 ? CUL_DIR_OPEN : CUL_DIR_READ;
     }
-    const KRVString kindText(objKind);
+    const int total = candidates.numberOfElements();
+    candidateIndex.reserve(static_cast<size_t>(total));
+    for (int i = 0; i < total; ++i)
+        candidateIndex.emplace(candidates.stringAt(i), static_cast<size_t>(candidates.lengthAt(i)));
+    pendingKind = objKind;
+    return CUL_NO_ERROR;
+}
+
+void ObjectListsBase::classify() const {
+    if (pendingKind == nullptr)
+        return;
+    const KRVString kindText(pendingKind);
+    pendingKind = nullptr;
     // Room for every name at once: growing by the set's fixed step is quadratic.
-    const int total = all.numberOfElements();
+    const int total = candidates.numberOfElements();
     withPrefs.increaseCapacity(total - withPrefs.allocatedEntries());
     noPrefs.increaseCapacity(total - noPrefs.allocatedEntries());
     withPrefsIndex.reserve(static_cast<size_t>(total));
     noPrefsIndex.reserve(static_cast<size_t>(total));
-    for (int i = 0; i < all.numberOfElements(); ++i) {
-        const char* text = all.stringAt(i);
-        const int length = all.lengthAt(i);
+    for (int i = 0; i < total; ++i) {
+        const char* text = candidates.stringAt(i);
+        const int length = candidates.lengthAt(i);
         std::string key(text, static_cast<size_t>(length));
         // The set's texts live as long as the process, so the lists share them.
         if (entryNames.count(key) != 0 &&
-            hasPrefFile(KRVString(text, static_cast<unsigned>(length)), kindText) == 1) {
-            withPrefs.addString(text, all.valueAt(i), length);
+            const_cast<ObjectListsBase*>(this)->hasPrefFile(
+                KRVString(text, static_cast<unsigned>(length)), kindText) == 1) {
+            withPrefs.addString(text, candidates.valueAt(i), length);
             withPrefsIndex.insert(std::move(key));
         } else {
-            noPrefs.addString(text, all.valueAt(i), length);
+            noPrefs.addString(text, candidates.valueAt(i), length);
             noPrefsIndex.insert(std::move(key));
         }
     }
-    return CUL_NO_ERROR;
 }
 
 int ObjectListsBase::setUserLists(error_code_struct& err, int& rc) {
     KRV_TRACE(0x2905);
     clearLists();
     err.bytesAvailable = 0;
-    KrvStringSet all(200);
-    const int result = getUserSet(all, err);
+    const int result = getUserSet(candidates, err);
     if (result != 0) {
         KRV_TRACE_POINT(0x2905, 1);
         KRV_TRACE_VALUE(result);
+        candidates.removeAll();
         return result;
     }
-    return classify(all, KRV_USERS_DIR, "USER", rc);
+    return prepare(KRV_USERS_DIR, "USER", rc);
 }
 
 int ObjectListsBase::setGroupLists(error_code_struct& err, int& rc) {
     KRV_TRACE(0x2906);
     clearLists();
     err.bytesAvailable = 0;
-    KrvStringSet all(200);
     GroupInfo groups;
-    const int result = groups.getGroupList(all, err);
+    const int result = groups.getGroupList(candidates, err);
     if (result != 0) {
         KRV_TRACE_POINT(0x2906, 1);
         KRV_TRACE_VALUE(result);
+        candidates.removeAll();
         return result;
     }
-    return classify(all, KRV_GROUPS_DIR, "GROUP", rc);
+    return prepare(KRV_GROUPS_DIR, "GROUP", rc);
 }
 
 int ObjectListsBase::setTerminalLists(int& rc) {
@@ -204,32 +221,39 @@ int ObjectListsBase::hasPrefFile(const KRVString& name, const KRVString& kind) {
 
 void ObjectListsBase::getObjsWithPrefs(KrvStringSet& out) const {
     KRV_TRACE(0x2909);
+    classify();
     out = withPrefs;
 }
 
 void ObjectListsBase::getObjsNoPrefs(KrvStringSet& out) const {
     KRV_TRACE(0x290A);
+    classify();
     out = noPrefs;
 }
 
 void ObjectListsBase::getAllObjs(KrvStringSet& out) const {
     KRV_TRACE(0x290B);
+    classify();
     out = withPrefs;
     out.addAllFrom(noPrefs);
 }
 
 int ObjectListsBase::isObjWithPrefs(KRVString& name) {
     KRV_TRACE(0x290C);
+    classify();
     return withPrefsIndex.count(bytesOf(name)) != 0 ? 1 : 0;
 }
 
 int ObjectListsBase::isObjNoPrefs(KRVString& name) {
     KRV_TRACE(0x290D);
+    classify();
     return noPrefsIndex.count(bytesOf(name)) != 0 ? 1 : 0;
 }
 
 int ObjectListsBase::isSystemObj(KRVString& name) {
     KRV_TRACE(0x290E);
     const std::string key = bytesOf(name);
+    if (candidateIndex.count(key) != 0)
+        return 1;
     return withPrefsIndex.count(key) != 0 || noPrefsIndex.count(key) != 0 ? 1 : 0;
 }

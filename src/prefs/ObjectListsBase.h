@@ -26,6 +26,9 @@ inline constexpr const char KRV_TERMINALS_DIR[] = "/usr/krovane/krv/StationConfi
 
 // Names in the sets are compared exactly (case-sensitive). Membership questions go
 // through hash indexes built with the lists, so they cost no scan of the sets.
+// Users and groups are split into the two sets only when a caller first asks for
+// them: isSystemObj needs just the names, and one file check per name dominates on
+// large sites.
 // Delete through the concrete class (the destructor is not virtual).
 class ObjectListsBase {
 public:
@@ -79,16 +82,25 @@ protected:
     ObjectListsBase& operator=(const ObjectListsBase&) = delete;
 
 private:
-    // Shared by setUserLists and setGroupLists: classifies the names of all against
-    // the entries of dirName.
-    int classify(const KrvStringSet& all, const char* dirName, const char* objKind, int& rc);
+    // Shared by setUserLists and setGroupLists: lists dirName and keeps the names of
+    // candidates and the directory's entries for classify.
+    int prepare(const char* dirName, const char* objKind, int& rc);
+    // Splits the pending names into withPrefs and noPrefs (once); the sets it fills
+    // are a cache of the lists, hence mutable.
+    void classify() const;
     void clearLists();
 
     KRVString client;
     KRVString kind;
-    KrvStringSet withPrefs;
-    KrvStringSet noPrefs;
+    mutable KrvStringSet withPrefs;
+    mutable KrvStringSet noPrefs;
     Converter* converter;
-    std::unordered_set<std::string> withPrefsIndex;
-    std::unordered_set<std::string> noPrefsIndex;
+    mutable std::unordered_set<std::string> withPrefsIndex;
+    mutable std::unordered_set<std::string> noPrefsIndex;
+    // Users or groups not yet split: all names in database order, their index, the
+    // directory's entry names and the kind passed to hasPrefFile (null when none).
+    KrvStringSet candidates;
+    std::unordered_set<std::string> candidateIndex;
+    std::unordered_set<std::string> entryNames;
+    mutable const char* pendingKind = nullptr;
 };
