@@ -80,9 +80,6 @@ private:
     KRVString levelValue(const ResourceGroup& group, const KRVString& name) const;
     // "KR5250" for the 5250 client, else "KR3270".
     KRVString clientWord() const;
-    // Replaces the token whose opening quote is at pos; returns where the
-    // scan goes on (behind the value).
-    unsigned replaceToken(unsigned pos, const KRVString& value);
     // Error page for a failed readResourceData.
     [[noreturn]] void resourceError(int crs, int rc);
 
@@ -93,7 +90,29 @@ private:
         KRVElementList* keymap;
         KRVElementList* playback;
     };
+    // The selection words of the four lists (colour map, default colour map,
+    // keymap, playback).
+    struct Selections {
+        KRVString colorMap;
+        KRVString dftColorMap;
+        KRVString keymap;
+        KRVString playback;
+    };
+    // The token scan of renderHtml over a template text (Text: the page's
+    // own text edited in place, or an equivalent text that edits without
+    // moving its rest; see KRPrefGetCGI.cpp).
+    template <class Text>
+    void fillTemplate(Text& text, const ResourceGroup& group, const Lists& lists,
+                      const Selections& words);
+    // Replaces the token whose opening quote is at pos; returns where the
+    // scan goes on (behind the value).
+    template <class Text>
+    unsigned replaceToken(Text& text, unsigned pos, const KRVString& value);
     // Expands the repeat block whose begin token's quote is at pos; returns
     // where the scan goes on.
-    unsigned repeatBlock(unsigned pos, const Lists& lists);
+    template <class Text>
+    unsigned repeatBlock(Text& text, unsigned pos, const Lists& lists);
+    // The copies of block fillInList inserts, one after the other.
+    KRVString listCopies(const KRVString& listName, const KRVString& block,
+                         const KRVElementList* list);
 };
