@@ -114,8 +114,7 @@ void KRCommonCGI::raiseJobError(const char* id) {
     renderErrorHtml(msg, KrvMessage());
 }
 
-void KRCommonCGI::processFormInput() {
-    KRV_TRACE(0x2606);
+void KRCommonCGI::readPostedContext() {
     if (postData.GetPOSTData() != 0 || postData.PostDataReceived() != 1)
         raiseJobError("KRV7004");
     readLocale();
@@ -128,11 +127,9 @@ void KRCommonCGI::processFormInput() {
     readKrvKey();
     readKrvServer();
     readClientType();
-    checkHiddenVars();
 }
 
-void KRCommonCGI::buildHiddenVariables() {
-    KRV_TRACE(0x2607);
+void KRCommonCGI::appendContext() {
     appendKrvUser();
     appendKrvIPaddr();
     appendKrvTerm();
@@ -141,6 +138,17 @@ void KRCommonCGI::buildHiddenVariables() {
     appendKrvNLV();
     appendLocale();
     appendKrvServer();
+}
+
+void KRCommonCGI::processFormInput() {
+    KRV_TRACE(0x2606);
+    readPostedContext();
+    checkHiddenVars();
+}
+
+void KRCommonCGI::buildHiddenVariables() {
+    KRV_TRACE(0x2607);
+    appendContext();
     appendWarning();
     appendClientType();
 }

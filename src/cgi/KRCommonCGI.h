@@ -76,6 +76,13 @@ public:
 protected:
     // Error page for id with the three job parameters only.
     [[noreturn]] void raiseJobError(const char* id);
+    // Reads the POST body ("KRV7004" when there is none) and the hidden variables
+    // every page carries: locale, language, authentication, user, terminal,
+    // address, administrator, key, server and client type, in that order.
+    void readPostedContext();
+    // Writes back user, address, terminal, administrator, key, language, locale
+    // and server, in that order.
+    void appendContext();
     // A path converted into the job's code page for a message parameter.
     KRVString pathForMessage(const KRVString& path);
     // The language directory in the file system's code page.

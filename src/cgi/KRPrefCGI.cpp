@@ -45,18 +45,7 @@ KRPrefCGI::~KRPrefCGI() {
 
 void KRPrefCGI::processFormInput() {
     KRV_TRACE(0x2A03);
-    if (postData.GetPOSTData() != 0 || postData.PostDataReceived() != 1)
-        raiseJobError("KRV7004");
-    readLocale();
-    readKrvNLV();
-    checkAuthentication();
-    readKrvUser();
-    readKrvTerm();
-    readKrvIPaddr();
-    readKrvAdmin();
-    readKrvKey();
-    readKrvServer();
-    readClientType();
+    readPostedContext();
     readScopeType();
     readUpdateObject();
     checkHiddenVars();

@@ -303,14 +303,7 @@ void KRPrefGetCGI::setHtmlTemplate() {
 
 void KRPrefGetCGI::buildHiddenVariables() {
     KRV_TRACE(0x2B04);
-    appendKrvUser();
-    appendKrvIPaddr();
-    appendKrvTerm();
-    appendKrvAdmin();
-    appendKrvKey();
-    appendKrvNLV();
-    appendLocale();
-    appendKrvServer();
+    appendContext();
     appendScopeType();
     appendUpdateObject();
     appendClientType();
