@@ -206,6 +206,7 @@ protected:
     ~IDBCSBuffer() override;
     int collatePrefix(const char* a, const char* b, unsigned n) const override;
     IBuffer* wideCaseMap(bool upper);
+    IBuffer* caseMap(bool upper);
 
 private:
     // Whether the character c (k bytes) is one of the characters of set.

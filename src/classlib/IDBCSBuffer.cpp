@@ -495,36 +495,31 @@ IBuffer* IDBCSBuffer::wideCaseMap(bool upper) {
     return fromStd(this, r);
 }
 
-IBuffer* IDBCSBuffer::upperCase() {
+// Case change: wide-character mapping when internationalised, else the
+// single-byte characters through toupper / tolower (multibyte ones kept).
+IBuffer* IDBCSBuffer::caseMap(bool upper) {
     if (IString::isInternationalized()) {
-        return wideCaseMap(true);
+        return wideCaseMap(upper);
     }
     const char* base = contents();
     std::string r(base, length());
     for (unsigned i = 0; i < length();) {
         unsigned k = mbLength(base + i, length() - i);
         if (k == 1) {
-            r[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(base[i])));
+            const unsigned char c = static_cast<unsigned char>(base[i]);
+            r[i] = static_cast<char>(upper ? std::toupper(c) : std::tolower(c));
         }
         i += k;
     }
     return fromStd(this, r);
 }
 
+IBuffer* IDBCSBuffer::upperCase() {
+    return caseMap(true);
+}
+
 IBuffer* IDBCSBuffer::lowerCase() {
-    if (IString::isInternationalized()) {
-        return wideCaseMap(false);
-    }
-    const char* base = contents();
-    std::string r(base, length());
-    for (unsigned i = 0; i < length();) {
-        unsigned k = mbLength(base + i, length() - i);
-        if (k == 1) {
-            r[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(base[i])));
-        }
-        i += k;
-    }
-    return fromStd(this, r);
+    return caseMap(false);
 }
 
 IBuffer* IDBCSBuffer::reverse() {
