@@ -7,20 +7,6 @@ namespace {
 const std::string kInstall = "/usr/krovane";
 } // namespace
 
-void setField(Fields& fields, const std::string& name, const std::string& value) {
-    for (auto& f : fields) {
-        if (f.first == name) {
-            f.second = value;
-            return;
-        }
-    }
-    fields.emplace_back(name, value);
-}
-
-void removeField(Fields& fields, const std::string& name) {
-    std::erase_if(fields, [&](const auto& f) { return f.first == name; });
-}
-
 Fields hiddenInputs(const std::string& page) {
     static const std::string kStart = "<INPUT TYPE=\"HIDDEN\" NAME=\"";
     Fields out;

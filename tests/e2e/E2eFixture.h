@@ -15,18 +15,14 @@
 
 namespace zrdke2e {
 
-// Form fields in body order.
-using Fields = std::vector<std::pair<std::string, std::string>>;
+using zrdktest::Fields;
+using zrdktest::removeField;
+using zrdktest::setField;
 
 // Exact header bytes that start every response.
 inline const std::string kHeader = "PRAGMA: NO-CACHE\nCONTENT-TYPE:TEXT/HTML\n\n";
 // Language directory the valid hidden variables name (an installation path).
 inline const std::string kNlv = "/usr/krovane/html/EN_US";
-
-// Sets name to value (replacing the first field of that name, else appending).
-void setField(Fields& fields, const std::string& name, const std::string& value);
-// Removes every field of that name.
-void removeField(Fields& fields, const std::string& name);
 
 // Parsed hidden inputs of a page, in page order: name and value as written
 // (entities not decoded).

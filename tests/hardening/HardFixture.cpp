@@ -28,19 +28,6 @@ int CgiRun::headerCount() const {
     return static_cast<int>(count(out, kHeader));
 }
 
-void setField(Fields& f, const std::string& name, const std::string& value) {
-    for (auto& e : f)
-        if (e.first == name) {
-            e.second = value;
-            return;
-        }
-    f.emplace_back(name, value);
-}
-
-void removeField(Fields& f, const std::string& name) {
-    std::erase_if(f, [&](const auto& e) { return e.first == name; });
-}
-
 Fields hiddenInputs(const std::string& page) {
     static const std::string kStart = "<INPUT TYPE=\"HIDDEN\" NAME=\"";
     Fields out;

@@ -15,7 +15,9 @@
 
 namespace zrdkhard {
 
-using Fields = std::vector<std::pair<std::string, std::string>>;
+using zrdktest::Fields;
+using zrdktest::removeField;
+using zrdktest::setField;
 
 inline const std::string kHeader = "PRAGMA: NO-CACHE\nCONTENT-TYPE:TEXT/HTML\n\n";
 inline const std::string kNlv = "/usr/krovane/html/EN_US";
@@ -28,9 +30,6 @@ struct CgiRun {
     std::string body() const;
     int headerCount() const;
 };
-
-void setField(Fields& f, const std::string& name, const std::string& value);
-void removeField(Fields& f, const std::string& name);
 
 // Hidden inputs of a page (name, value as written) in page order.
 Fields hiddenInputs(const std::string& page);
@@ -67,7 +66,8 @@ protected:
     // As runBody, with no CONTENT_LENGTH in the environment at all.
     CgiRun runWithoutLength(const std::string& body);
     // Runs under strace -f -y, writing the trace of `calls` to traceFile.
-    CgiRun runTraced(const std::string& body, const std::string& calls, const std::string& traceFile);
+    CgiRun runTraced(const std::string& body, const std::string& calls,
+                     const std::string& traceFile);
     // Runs in a private mount namespace whose /dev is devDir (holding a "log" socket).
     CgiRun runWithDev(const std::string& body, const std::string& devDir);
 

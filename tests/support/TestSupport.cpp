@@ -290,6 +290,20 @@ std::string urlEncode(const std::string& s) {
     return o;
 }
 
+void setField(Fields& fields, const std::string& name, const std::string& value) {
+    for (auto& f : fields) {
+        if (f.first == name) {
+            f.second = value;
+            return;
+        }
+    }
+    fields.emplace_back(name, value);
+}
+
+void removeField(Fields& fields, const std::string& name) {
+    std::erase_if(fields, [&](const auto& f) { return f.first == name; });
+}
+
 std::string formBody(const std::vector<std::pair<std::string, std::string>>& fields) {
     std::string b;
     for (auto& [k, v] : fields) {

@@ -85,6 +85,13 @@ std::string programPath();
 std::string sourceDir();
 std::string binaryDir();
 
+// Form fields in body order.
+using Fields = std::vector<std::pair<std::string, std::string>>;
+// Sets name to value (replacing the first field of that name, else appending).
+void setField(Fields& fields, const std::string& name, const std::string& value);
+// Removes every field of that name.
+void removeField(Fields& fields, const std::string& name);
+
 // application/x-www-form-urlencoded body from name/value pairs (values percent-encoded).
 std::string formBody(const std::vector<std::pair<std::string, std::string>>& fields);
 std::string urlEncode(const std::string& s);
