@@ -10,6 +10,7 @@
 
 #include "Converter.h"
 #include "KRHtml.h"
+#include "KRLangDir.h"
 #include "KRTemplate.h"
 #include "KRVFactory.h"
 #include "KRVLang.h"
@@ -17,6 +18,7 @@
 #include "KrvConversionException.h"
 #include "KrvFile.h"
 #include "KrvFileCodes.h"
+#include "KrvReadLimit.h"
 #include "KrvTrace.h"
 
 namespace {
@@ -453,7 +455,8 @@ void KRMgrCGI::readKrvNLV() {
     KRV_TRACE(0x190F);
     KRVString value = readHidden("KRV_TAG_NLV");
     // The language directory names template files that are read as root: it must
-    // lie in the installation tree and may not climb out of it.
+    // lie in the installation tree, may not climb out of it, and only root may
+    // change it or any directory above it.
     static const char kRoot[] = "/usr/krovane/";
     const char* text = value;
     bool inside = std::strncmp(text, kRoot, sizeof(kRoot) - 1) == 0;
@@ -461,7 +464,7 @@ void KRMgrCGI::readKrvNLV() {
         if (p[0] == '.' && p[1] == '.' && (p == text || p[-1] == '/') &&
             (p[2] == '/' || p[2] == '\0'))
             inside = false;
-    if (!inside)
+    if (!inside || !krvTrustedLangDir(text))
         raiseError("KRV7002", "KRV_TAG_NLV", 30);
     krvNLV = value;
 }
@@ -614,6 +617,13 @@ int KRMgrCGI::readHtmlTemplate(int reportError) {
         file->setConverters(converters[KRV_CONV_UCS2_TO_TARGET],
                             converters[KRV_CONV_TARGET_TO_UCS2]);
         ok = file->openFile(1, rc, 0, 0, 0, 0, 0, KRVString(), NO_OWNER) == 1;
+        int size = 0;
+        if (ok && file->getFileSize(size, rc) != 1)
+            ok = 0;
+        if (ok && size > kKrvMaxReadBytes) {
+            rc = EFBIG; // refused as missing: its text would cost unbounded memory
+            ok = 0;
+        }
         if (ok) {
             int bytesRead = 0;
             try {

@@ -2,7 +2,21 @@
 // construction and unlinks itself on destruction.
 #include "KRVElement.h"
 
+#include <unordered_set>
+
 KRVNoKeyElement* KRVNoKeyElement::allElements = nullptr;
+
+namespace {
+
+// Addresses of the live elements, so membership is one lookup: a form of
+// 100,000 fields asks once per field when it is destroyed. Never freed, since
+// elements with static storage may outlive any other static.
+std::unordered_set<const KRVNoKeyElement*>& liveElements() {
+    static auto* set = new std::unordered_set<const KRVNoKeyElement*>;
+    return *set;
+}
+
+} // namespace
 
 KRVNoKeyElement::KRVNoKeyElement() : next(nullptr), prev(nullptr) {
     registerSelf();
@@ -23,6 +37,7 @@ void KRVNoKeyElement::registerSelf() {
     if (allElements != nullptr)
         allElements->prev = this;
     allElements = this;
+    liveElements().insert(this);
 }
 
 KRVNoKeyElement::~KRVNoKeyElement() {
@@ -33,6 +48,7 @@ KRVNoKeyElement::~KRVNoKeyElement() {
     if (next != nullptr)
         next->prev = prev;
     next = prev = nullptr;
+    liveElements().erase(this);
 }
 
 void KRVNoKeyElement::cleanUp() {
@@ -42,10 +58,7 @@ void KRVNoKeyElement::cleanUp() {
 }
 
 bool KRVNoKeyElement::isRegistered(const KRVNoKeyElement* e) {
-    for (const KRVNoKeyElement* p = allElements; p != nullptr; p = p->next)
-        if (p == e)
-            return e != nullptr;
-    return false;
+    return e != nullptr && liveElements().count(e) != 0;
 }
 
 KRVElement::~KRVElement() = default;

@@ -24,7 +24,8 @@ public:
     // allElements is null.
     static void cleanUp();
 
-    // True when e is currently in the registry (null gives false).
+    // True when e is currently in the registry (null gives false); constant
+    // time. An address reused by a newer element counts as registered.
     static bool isRegistered(const KRVNoKeyElement* e);
 
     // The most recently constructed live element, null when none. Read only:

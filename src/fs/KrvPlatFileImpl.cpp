@@ -149,7 +149,7 @@ int KrvPlatFileImpl::openFile(int access, int& rc, int create, int makeDirs, uns
 
     if (exists && (access == READONLY || access == READWRITE)) {
         for (int attempt = 1;; ++attempt) {
-            readFd = open(name.c_str(), O_RDONLY | O_CLOEXEC);
+            readFd = open(name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
             if (readFd >= 0)
                 break;
             if (errno != EBUSY || attempt >= 3) {

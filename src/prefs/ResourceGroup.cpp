@@ -1,12 +1,14 @@
 // Reading, merging and writing back the four preference levels of one application.
 #include "ResourceGroup.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
 
 #include "KRVFactory.h"
 #include "KrvFile.h"
+#include "KrvReadLimit.h"
 #include "KrvTrace.h"
 #include "Resource.h"
 
@@ -48,6 +50,26 @@ KRVString ownerFromPath(const KRVString& path, const char* prefix) {
 
 namespace {
 
+std::string keyOf(const KRVString& name) {
+    return std::string(static_cast<const char*>(name), name.length());
+}
+
+// Refuses a file too large to read (rc EFBIG); 0 also when its size is unknown.
+// A level file opened for writing that does not exist yet has nothing to read.
+int sizeAllowed(KrvFile* file, int& rc) {
+    int size = 0;
+    if (!file->getFileSize(size, rc)) {
+        if (rc != ENOENT)
+            return 0;
+        rc = 0;
+    }
+    if (size > kKrvMaxReadBytes) {
+        rc = EFBIG;
+        return 0;
+    }
+    return 1;
+}
+
 const char kGroupsPrefix[] = "/usr/krovane/krv/groups/";
 const char kUsersPrefix[] = "/usr/krovane/krv/users/";
 
@@ -79,13 +101,18 @@ ResourceGroup::~ResourceGroup() {
     for (c.setToFirst(); c.isValid(); c.setToNext())
         delete c.element();
     resources.removeAll();
+    byName.clear();
 }
 
 Resource* ResourceGroup::findResource(const KRVString& name) const {
     KRV_TRACE(0x2C03);
-    if (!resources.locateElementWithKey(name, cursor))
-        return nullptr;
-    return static_cast<Resource*>(cursor.element());
+    const auto it = byName.find(keyOf(name));
+    return it == byName.end() ? nullptr : it->second;
+}
+
+void ResourceGroup::append(Resource* r) {
+    resources.add(r);
+    byName.emplace(keyOf(r->getName()), r);
 }
 
 Resource* ResourceGroup::findOrAppend(const KRVString& name) {
@@ -93,7 +120,7 @@ Resource* ResourceGroup::findOrAppend(const KRVString& name) {
     Resource* r = findResource(name);
     if (r == nullptr) {
         r = new Resource(name, KRVString());
-        resources.add(r);
+        append(r);
     }
     return r;
 }
@@ -111,7 +138,7 @@ int ResourceGroup::openLevel(KrvFile*& file, const KRVString& fileName, unsigned
         return 0;
     }
     int bytesRead = 0;
-    if (!file->readAllFile(text, bytesRead, rc)) {
+    if (!sizeAllowed(file, rc) || !file->readAllFile(text, bytesRead, rc)) {
         KRV_TRACE_POINT(0x2C05, 2);
         KRV_TRACE_VALUE(rc);
         return -1;
@@ -138,9 +165,10 @@ int ResourceGroup::readResourceData(int& rc) {
     }
     KRVString text;
     int bytesRead = 0;
-    int ok = 0;
+    int ok = sizeAllowed(control, rc);
     try {
-        ok = control->readAllFile(text, bytesRead, rc);
+        if (ok)
+            ok = control->readAllFile(text, bytesRead, rc);
     } catch (...) {
         // A lossy conversion is the caller's to report; the file is released first.
         int ignored = 0;
@@ -158,7 +186,7 @@ int ResourceGroup::readResourceData(int& rc) {
     }
     // Every control line makes a record; a repeated name is found first by lookups.
     krvprefs::forEachResourceLine(text, [this](const KRVString& name, const KRVString& value) {
-        resources.add(new Resource(name, value));
+        append(new Resource(name, value));
     });
     int closeRc = 0;
     control->closeFile(closeRc);
@@ -346,9 +374,15 @@ int ResourceGroup::deleteResource(const KRVString& name) {
     Resource* r = findResource(name);
     const int removed = resources.removeElementWithKey(name);
     cursor.invalidate();
+    if (!removed)
+        return 0;
     // The group owns its records: a record taken out of the list is deleted here.
-    if (removed)
-        delete r;
+    delete r;
+    // A repeated control line of the same name now comes first.
+    const std::string key = keyOf(name);
+    byName.erase(key);
+    if (resources.locateElementWithKey(name, cursor))
+        byName.emplace(key, static_cast<Resource*>(cursor.element()));
     return removed;
 }
 

@@ -3,6 +3,9 @@
 // value questions, changes system, group and user values and writes those files back.
 #pragma once
 
+#include <string>
+#include <unordered_map>
+
 #include "KRVElementList.h"
 #include "KRVString.h"
 
@@ -76,7 +79,9 @@ public:
     const KRVString& getUserExec() const;
 
     // The records (Resource*) in order: control file order, then names first met in
-    // the system, group and user files. The group keeps ownership of the records.
+    // the system, group and user files. The group keeps ownership of the records;
+    // callers walk the list but do not add or remove records (lookups by name go
+    // through an index kept beside it).
     KRVElementList& getResources() const;
 
     // The value of one level for the first record with that name; empty when none.
@@ -94,7 +99,8 @@ public:
     int setGroupResourceValue(const KRVString& name, KRVString& value);
     int setUserResourceValue(const KRVString& name, KRVString& value);
     // Removes (and deletes) the first record with that name; 1 when one was removed,
-    // else 0. Files change only at updateXServerFiles.
+    // else 0. A later record of the same name (a repeated control line) is found
+    // from then on. Files change only at updateXServerFiles.
     int deleteResource(const KRVString& name);
 
     // Debug listing of every record and its values on standard output.
@@ -103,6 +109,9 @@ public:
 private:
     Resource* findResource(const KRVString& name) const;
     Resource* findOrAppend(const KRVString& name);
+    // Appends r to the list; it becomes the indexed record of its name unless an
+    // earlier record has that name.
+    void append(Resource* r);
     // Opens a level file read-write (creating it and its directories) and reads it;
     // 0 when the open failed, -1 when the read failed, 1 on success.
     int openLevel(KrvFile*& file, const KRVString& fileName, unsigned groupAuth, unsigned otherAuth,
@@ -110,6 +119,8 @@ private:
 
     KRVString client;
     mutable KRVElementList resources;
+    // First record of each name: lookups stay constant time for files of any length.
+    std::unordered_map<std::string, Resource*> byName;
     KRVString controlFile;
     KRVString xSystemFile;
     KRVString xGroupFile;

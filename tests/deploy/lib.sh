@@ -38,7 +38,8 @@ free_port() {
 }
 
 deploy_start() {
-  cmake --install "$KRV_BUILD" --prefix "$KRV_ROOT" >"$KRV_TMP/install.log"
+  # Templates are read only from directories no one but root can write.
+  (umask 022 && cmake --install "$KRV_BUILD" --prefix "$KRV_ROOT" >"$KRV_TMP/install.log")
   for u in root alice bob; do
     htpasswd -bB $([ -f "$KRV_ROOT/etc/htpasswd" ] || echo -c) "$KRV_ROOT/etc/htpasswd" "$u" "${KRV_PW[$u]}" 2>/dev/null
   done

@@ -3,6 +3,8 @@
 // error rows and hostile values in preferences and file names.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <ostream>
 #include <string>
 
@@ -13,6 +15,8 @@ namespace {
 
 const std::string kUsers = "/usr/krovane/krv/users/";
 const std::string kClientUsers = "/krovane/userbase/users/";
+// Bytes after the byte-order mark of a file just above the 4 MiB read limit.
+constexpr size_t kOversized = 4 * 1024 * 1024 + 2;
 
 class PrefPage : public PageFixture {
 protected:
@@ -260,6 +264,18 @@ TEST_P(PageErrors, GivesErrorPage) {
                       "<!--\"KRV_SUB_RBEGIN\"--><OPTION VALUE=\"ZZZ_KEYMAPPATH_VALUE\">");
     } else if (setup == "no template") {
         zrdktest::removeTree(path(kNlv + "/kr5250u.htm"));
+    } else if (setup == "template is a link") {
+        writeTemplate("other.htm", "<HTML>secret</HTML>");
+        zrdktest::removeTree(path(kNlv + "/kr5250u.htm"));
+        ASSERT_EQ(symlink("other.htm", path(kNlv + "/kr5250u.htm").c_str()), 0);
+    } else if (setup.rfind("oversized ", 0) == 0) {
+        // One byte-order mark and 4 MiB + 1 characters: past the limit by two bytes.
+        const std::string big = std::string("\xFE\xFF") + std::string(kOversized, 'a');
+        const std::string file = setup == "oversized template" ? kNlv + "/kr5250u.htm"
+                                 : setup == "oversized control file"
+                                     ? std::string("/usr/krovane/SysDef/KR5250/pref")
+                                     : kUsers + "anna/KR5250/pref";
+        writeRaw(file, big);
     }
     E2eRun r = runAs("krvadmin", form);
     EXPECT_EQ(r.exitStatus, 255);
@@ -279,6 +295,11 @@ const PageErrorRow kPageErrors[] = {
     // The detail comment stays when there is no detail.
     {"block", "repeat block without end", "KRV7003", "error1", "<!--\"KRV_SUB_DIAG_ID\"-->"},
     {"template", "no template", "KRV7001", "error2", "CPE2"},
+    {"templatelink", "template is a link", "KRV7001", "error2", "CPE40"},
+    // Files above 4 MiB are refused with their own error and EFBIG.
+    {"templatebig", "oversized template", "KRV7001", "error2", "CPE27"},
+    {"controlbig", "oversized control file", "KRV7006", "error2", "CPE27"},
+    {"userbig", "oversized user file", "KRV7008", "error2", "CPE27"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, PageErrors, ::testing::ValuesIn(kPageErrors),
