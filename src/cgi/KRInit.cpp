@@ -1,6 +1,7 @@
 // Process set-up and tear-down around the one request of the CGI program.
 #include "KRInit.h"
 
+#include "KRStopSignals.h"
 #include "KRVElement.h"
 #include "KrvCgiEnv.h"
 #include "KrvMessage.h"
@@ -12,6 +13,8 @@ int initCGI(const KRVString& processName, int, char**) {
     KRV_TRACE(0x351E);
     krvProcessName = processName;
     int rc = psaSystemInitialize();
+    if (rc == 0)
+        rc = krvEndRequestOnSignals();
     if (rc != 0)
         return rc;
     // Without a log the request still gets its page.

@@ -3,8 +3,9 @@
 
 #include "KRVString.h"
 
-// Sets krvProcessName, initialises the logging library and opens the log of
-// the product's message table. Returns 0, or the non-zero code of the system
+// Sets krvProcessName, initialises the logging library, makes SIGHUP, SIGINT,
+// SIGTERM and SIGPIPE end the request (see krvEndRequestOnSignals) and opens
+// the log of the product's message table. Returns 0, or the non-zero code of the system
 // initialisation (then nothing else was done). A failing log initialisation
 // is not an error: the request goes on without a log. argc and argv are not
 // used.

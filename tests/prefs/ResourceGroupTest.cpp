@@ -239,13 +239,23 @@ TEST_F(ResourceGroupTest, SkippedGroupLevelOpensNothing) {
 }
 
 TEST_F(ResourceGroupTest, DeleteResourceDropsItFromTheNextWrite) {
-    write(kControl, "a: 1\nb: 2\n");
+    // "b" repeats in the control file: lookups find the first record, and
+    // after it is deleted the second one.
+    write(kControl, "a: 1\nb: 2\nb: 3\n");
     write(kUser, "a: u1\nb: u2\n");
     ResourceGroup g = group("", "", kUser);
     int rc = 0;
     ASSERT_EQ(g.readResourceData(rc), CRS_NO_ERROR);
+    EXPECT_EQ(bytes(g.getControlResourceValue("b")), "2");
+    EXPECT_EQ(g.deleteResource("b"), 1);
+    EXPECT_EQ(bytes(g.getControlResourceValue("b")), "3");
+    EXPECT_EQ(bytes(g.getUserResourceValue("b")), "");
+    EXPECT_EQ(g.deleteResource("b"), 1);
+    EXPECT_EQ(g.deleteResource("b"), 0);
     EXPECT_EQ(g.deleteResource("a"), 1);
     EXPECT_EQ(g.deleteResource("a"), 0);
+    KRVString u2("u2");
+    g.setUserResourceValue("b", u2);
     EXPECT_EQ(bytes(g.getCurrentResourceValue("a")), "");
     ASSERT_EQ(g.updateXServerFiles(rc), CRS_NO_ERROR);
     EXPECT_EQ(contents(kUser), "b: u2\n");
