@@ -119,8 +119,10 @@ struct psaBinaryData {
 };
 
 // Receives the name of the unique binary file of a record (unique-file mode only): give it as
-// the first variable argument. The name is cut to size - 1 bytes and NUL-terminated; it is
-// set to "" when no record was written.
+// the first variable argument. It is set to "" when no record was written. A buffer too
+// small for the whole name (directory, prefix, nine characters and the NUL) is never given
+// a shorter name: no file is made and the call returns PSA_ERR_FAILED. So is a directory
+// and prefix longer than PSA_FILE_NAME_MAX at psaLogInitialize.
 struct psaNameOut {
     char* buffer;
     size_t size;
@@ -182,7 +184,8 @@ int psaLogInitialize(psaHandle** handle, const psaMsgDef* definitions, int count
 
 // Formats definition index (0-based) with the values and writes it to the destinations of its
 // options. Returns 0 also when the severity is disabled or unknown (nothing written).
-// PSA_ERR_INDEX for index < 0, index >= count or a null handle; PSA_ERR_NOMEM.
+// PSA_ERR_INDEX for index < 0, index >= count or a null handle; PSA_ERR_NOMEM; PSA_ERR_FAILED
+// when a unique binary file could not be made or its name does not fit (see psaNameOut).
 int psaLogInfoV(psaHandle* handle, int index, const psaBinaryData* binaryData, int valueCount,
                 const psaValue* values);
 

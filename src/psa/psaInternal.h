@@ -125,8 +125,10 @@ void _psaCloseLogFile(_psaLogFile& f);
 // Appends the pieces to a log file with the size check and generation shift.
 void _psaWriteLogFile(psaHandle* h, _psaLogFile& f, const _psaPiece* pieces, int count);
 // Writes a binary record (header, optional text, items with separators) to the binary log.
-// nameOut (may be null) receives the unique file's name in unique-file mode.
-void _psaWriteBinaryRecord(psaHandle* h, const char* text, size_t textLength,
-                           const psaBinaryData* data, psaNameOut* nameOut);
+// nameOut (may be null) receives the unique file's name in unique-file mode. PSA_OK, or
+// PSA_ERR_FAILED when the unique file could not be made or its name does not fit nameOut
+// (then no file is made), PSA_ERR_NOMEM.
+int _psaWriteBinaryRecord(psaHandle* h, const char* text, size_t textLength,
+                          const psaBinaryData* data, psaNameOut* nameOut);
 // Creates a new empty file named prefix + five digits + "." + three digits; 0 on success.
 int _psaUniqueFile(const char* prefixPath, char* name, size_t size);

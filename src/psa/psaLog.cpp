@@ -128,6 +128,7 @@ int logMessage(psaHandle* h, const psaSeverity* sev, uint32_t defOptions, const 
         return PSA_ERR_NOMEM;
     }
     _psaFormatMessage(sev, options, prefix, text, err, valueCount, values, *msg);
+    int rc = PSA_OK;
 
     if ((options & PSA_OPT_SYSLOG) || (ext && (options & PSA_OPT_SYSLOG_EXT)) ||
         (ext && hasBinary && (options & PSA_OPT_BIN_SYSLOG_EXT))) {
@@ -172,14 +173,14 @@ int logMessage(psaHandle* h, const psaSeverity* sev, uint32_t defOptions, const 
         if ((options & PSA_OPT_BINARY) && hasBinary && h->binaryMode >= 0) {
             bool withText = (options & PSA_OPT_BIN_TEXT) &&
                             !(h->binaryMode == PSA_BIN_USER_LOG && (options & PSA_OPT_USERLOG));
-            _psaWriteBinaryRecord(h, withText ? full->data : nullptr, withText ? full->len : 0, bin,
-                                  nameOut);
+            rc = _psaWriteBinaryRecord(h, withText ? full->data : nullptr,
+                                       withText ? full->len : 0, bin, nameOut);
         }
     }
     delete msg;
     delete full;
     delete console;
-    return PSA_OK;
+    return rc;
 }
 
 } // namespace
@@ -246,8 +247,11 @@ int psaLogInitialize(psaHandle** handle, const psaMsgDef* definitions, int count
             const char* dir = binaryConfig->path;
             size_t n = std::strlen(dir);
             bool sep = n > 0 && (dir[n - 1] == '/' || dir[n - 1] == '\\');
-            snprintf(h->binaryPrefix, sizeof h->binaryPrefix, "%s%s%s", dir, sep ? "" : "/",
-                     binaryConfig->prefix ? binaryConfig->prefix : "");
+            int len = snprintf(h->binaryPrefix, sizeof h->binaryPrefix, "%s%s%s", dir,
+                               sep ? "" : "/", binaryConfig->prefix ? binaryConfig->prefix : "");
+            // A cut prefix would name files elsewhere: no prefix makes every record fail.
+            if (len < 0 || static_cast<size_t>(len) >= sizeof h->binaryPrefix)
+                h->binaryPrefix[0] = '\0';
         } else if (h->binaryMode != PSA_BIN_USER_LOG) {
             h->binaryMode = -1;
         }

@@ -104,6 +104,8 @@ void putU32(unsigned char* at, uint32_t v) {
 }
 
 const char kSeparator[PSA_BIN_SEPARATOR_LEN] = "PSAPSAPSAPSA";
+// Length of what _psaUniqueFile appends to the prefix: "%.5s.%.3s" of the time.
+constexpr size_t kUniqueSuffixLength = 9;
 
 } // namespace
 
@@ -192,8 +194,8 @@ int _psaUniqueFile(const char* prefixPath, char* name, size_t size) {
     return -1;
 }
 
-void _psaWriteBinaryRecord(psaHandle* h, const char* text, size_t textLength,
-                           const psaBinaryData* data, psaNameOut* nameOut) {
+int _psaWriteBinaryRecord(psaHandle* h, const char* text, size_t textLength,
+                          const psaBinaryData* data, psaNameOut* nameOut) {
     unsigned char header[PSA_BIN_HEADER] = {};
     size_t total = PSA_BIN_HEADER + textLength;
     int items = data && data->items && data->count > 0 ? data->count : 0;
@@ -221,7 +223,8 @@ void _psaWriteBinaryRecord(psaHandle* h, const char* text, size_t textLength,
     int pieceCount = 2 + 2 * items;
     _psaPiece* pieces = pieceCount <= 66 ? stackPieces : new (std::nothrow) _psaPiece[pieceCount];
     if (!pieces)
-        return;
+        return PSA_ERR_NOMEM;
+    int rc = PSA_OK;
     pieces[0] = {header, sizeof header};
     pieces[1] = {text, textLength};
     for (int i = 0; i < items; ++i) {
@@ -238,14 +241,19 @@ void _psaWriteBinaryRecord(psaHandle* h, const char* text, size_t textLength,
         break;
     case PSA_BIN_UNIQUE_FILE: {
         char name[PSA_FILE_NAME_MAX + 16];
-        if (_psaUniqueFile(h->binaryPrefix, name, sizeof name) == 0) {
-            FILE* fp = fopen(name, "ab");
-            if (fp) {
-                writePieces(fp, pieces, pieceCount);
-                fclose(fp);
-                if (nameOut && nameOut->buffer && nameOut->size)
-                    snprintf(nameOut->buffer, nameOut->size, "%s", name);
-            }
+        // The caller must get the whole name: one that does not fit makes no file.
+        const size_t needed = std::strlen(h->binaryPrefix) + kUniqueSuffixLength + 1;
+        if (h->binaryPrefix[0] == '\0' || (nameOut && nameOut->buffer && nameOut->size < needed)) {
+            rc = PSA_ERR_FAILED;
+        } else if (_psaUniqueFile(h->binaryPrefix, name, sizeof name) != 0) {
+            rc = PSA_ERR_FAILED;
+        } else if (FILE* fp = fopen(name, "ab")) {
+            writePieces(fp, pieces, pieceCount);
+            fclose(fp);
+            if (nameOut && nameOut->buffer && nameOut->size)
+                std::memcpy(nameOut->buffer, name, std::strlen(name) + 1);
+        } else {
+            rc = PSA_ERR_FAILED;
         }
         break;
     }
@@ -254,4 +262,5 @@ void _psaWriteBinaryRecord(psaHandle* h, const char* text, size_t textLength,
     }
     if (pieces != stackPieces)
         delete[] pieces;
+    return rc;
 }

@@ -11,6 +11,9 @@
 #include <regex>
 #include <string>
 #include <unistd.h>
+#include <vector>
+
+#include <dirent.h>
 
 namespace {
 
@@ -336,12 +339,54 @@ TEST(PsaUniqueFile, ExistingNamesAreSkipped) {
     ASSERT_EQ(psaLogInitialize(&h, &def, 1, nullptr, &bcfg, kSeverities, 3), PSA_OK);
     psaBinaryItem item{"d", 1};
     psaBinaryData bin{1, &item};
-    char names[5][64];
+    // Room for any directory the test may run in (a deep checkout included).
+    char names[5][PSA_FILE_NAME_MAX + 16];
     for (auto& n : names)
         EXPECT_EQ(psaLogInfo(h, 0, &bin, psaNameOut{n, sizeof n}), PSA_OK);
-    for (int i = 0; i < 5; ++i)
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(std::string(names[i]).rfind(withSlash, 0), 0u) << names[i];
         for (int j = i + 1; j < 5; ++j)
             EXPECT_STRNE(names[i], names[j]);
+    }
+}
+
+std::vector<std::string> filesIn(const std::string& dir) {
+    std::vector<std::string> out;
+    if (DIR* d = opendir(dir.c_str())) {
+        while (dirent* e = readdir(d))
+            if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
+                out.push_back(e->d_name);
+        closedir(d);
+    }
+    return out;
+}
+
+// A name that does not fit is an error, never a shorter name: no file is made.
+TEST(PsaUniqueFile, NameThatDoesNotFitIsAnError) {
+    zrdktest::TempDir dir;
+    std::string withSlash = dir.path() + "/";
+    psaBinLogConfig bcfg{PSA_BIN_UNIQUE_FILE, 0, 0, withSlash.c_str(), "p"};
+    psaMsgDef def{0x1000 | 0x1, 3, 1, 1, nullptr, "m"};
+    psaHandle* h = nullptr;
+    ASSERT_EQ(psaLogInitialize(&h, &def, 1, nullptr, &bcfg, kSeverities, 3), PSA_OK);
+    psaBinaryItem item{"d", 1};
+    psaBinaryData bin{1, &item};
+    const size_t whole = withSlash.size() + 1 + 9 + 1; // prefix, digits, dot, NUL
+    std::vector<char> name(whole, 'z');
+    EXPECT_EQ(psaLogInfo(h, 0, &bin, psaNameOut{name.data(), whole - 1}), PSA_ERR_FAILED);
+    EXPECT_STREQ(name.data(), "");
+    EXPECT_TRUE(filesIn(dir.path()).empty());
+    EXPECT_EQ(psaLogInfo(h, 0, &bin, psaNameOut{name.data(), whole}), PSA_OK);
+    EXPECT_EQ(std::strlen(name.data()), whole - 1);
+    EXPECT_EQ(filesIn(dir.path()).size(), 1u);
+
+    // A directory and prefix beyond PSA_FILE_NAME_MAX: every record fails.
+    const std::string longPrefix(PSA_FILE_NAME_MAX, 'p');
+    psaBinLogConfig longCfg{PSA_BIN_UNIQUE_FILE, 0, 0, withSlash.c_str(), longPrefix.c_str()};
+    psaHandle* h2 = nullptr;
+    ASSERT_EQ(psaLogInitialize(&h2, &def, 1, nullptr, &longCfg, kSeverities, 3), PSA_OK);
+    EXPECT_EQ(psaLogInfo(h2, 0, &bin), PSA_ERR_FAILED);
+    EXPECT_EQ(filesIn(dir.path()).size(), 1u);
 }
 
 } // namespace
