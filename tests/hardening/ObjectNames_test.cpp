@@ -140,10 +140,12 @@ TEST_P(ObjectNames, StayInsideTheTree) {
             EXPECT_FALSE(ok) << row.label << ": directory made: " << shownLine;
             continue;
         }
-        if (p.compare(0, tree.size(), tree) != 0) {
+        // The installation root itself is where the walks start.
+        if (p.compare(0, tree.size(), tree) != 0 && p != root()) {
             EXPECT_TRUE(systemPath(p, nssDir)) << row.label << ": outside the tree: " << shownLine;
         }
-        if (ok && !resolved.empty() && resolved.compare(0, tree.size(), tree) != 0) {
+        if (ok && !resolved.empty() && resolved.compare(0, tree.size(), tree) != 0 &&
+            resolved != root()) {
             EXPECT_TRUE(systemPath(resolved, nssDir))
                 << row.label << ": resolves outside the tree: " << shownLine;
         }

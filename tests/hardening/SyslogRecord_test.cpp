@@ -18,6 +18,9 @@ namespace {
 class SyslogRecords : public HardFixture {
 protected:
     void SetUp() override {
+        const std::string why = zrdktest::privateMountNamespaceUnavailable();
+        if (!why.empty())
+            GTEST_SKIP() << why;
         sock_ = socket(AF_UNIX, SOCK_DGRAM, 0);
         ASSERT_GE(sock_, 0);
         sockaddr_un addr{};
@@ -50,7 +53,7 @@ protected:
         r = runWithDev(zrdktest::formBody(f), dev_.path());
         return records();
     }
-    zrdktest::TempDir dev_;
+    zrdktest::TempDir dev_{"/tmp"}; // holds a socket: a short path
     int sock_ = -1;
 };
 
@@ -63,8 +66,6 @@ struct LogRow {
 TEST_F(SyslogRecords, OneRecordPerMessageWithControlsVisible) {
     CgiRun base;
     const std::vector<std::string> baseline = logFor("eve", base);
-    if (base.exitStatus == 1 && base.err.find("unshare") != std::string::npos)
-        GTEST_SKIP() << "no mount namespace: " << base.err;
     ASSERT_EQ(base.exitStatus, 255) << base.err;
     ASSERT_FALSE(baseline.empty()) << "no record reached the socket";
 
@@ -104,8 +105,6 @@ TEST_F(SyslogRecords, MessageTextIsNeverAFormat) {
     CgiRun r;
     const std::string user = "%s%s%n%x%1$s%99$n%%";
     const std::vector<std::string> got = logFor(user, r);
-    if (r.exitStatus == 1 && r.err.find("unshare") != std::string::npos)
-        GTEST_SKIP() << "no mount namespace: " << r.err;
     checkResponse(r, 255, "format conversions");
     bool found = false;
     for (const std::string& rec : got)

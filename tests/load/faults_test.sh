@@ -4,8 +4,16 @@
 # its CGI run without the capability to override file permissions), a directory
 # where a preference file should be, and a full file system each give their
 # error page, and nothing already stored changes.
-# Usage: unshare --mount --propagation private faults_test.sh BUILD_DIR
+# Usage: faults_test.sh BUILD_DIR (enters the namespace itself; exit 77: skipped)
 here=$(cd "$(dirname "$0")" && pwd)
+if [ -z "${KRV_PRIVATE_MOUNTS:-}" ]; then
+  # unshare is refused in a container, and "/" cannot be made private in a chroot.
+  if ! why=$(unshare --mount --propagation private true 2>&1); then
+    echo "SKIP: no private mount namespace: $why"
+    exit 77
+  fi
+  KRV_PRIVATE_MOUNTS=1 exec unshare --mount --propagation private bash "$0" "$@"
+fi
 source "$here/../deploy/lib.sh" "$1"
 mkdir -p "$KRV_ROOT"
 mount -t tmpfs -o size=256m krv-faults "$KRV_ROOT"

@@ -43,6 +43,9 @@ const psaMsgDef kDefs[] = {
 class PsaSyslog : public ::testing::Test {
 protected:
     void SetUp() override {
+        const std::string why = zrdktest::privateMountNamespaceUnavailable();
+        if (!why.empty())
+            GTEST_SKIP() << why;
         sock_ = socket(AF_UNIX, SOCK_DGRAM, 0);
         ASSERT_GE(sock_, 0);
         sockaddr_un addr{};
@@ -64,8 +67,7 @@ protected:
         fflush(nullptr);
         pid_t pid = fork();
         if (pid == 0) {
-            if (unshare(CLONE_NEWNS) != 0 ||
-                mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            if (!zrdktest::enterPrivateMountNamespace().empty() ||
                 mount(dir_.path().c_str(), "/dev", nullptr, MS_BIND, nullptr) != 0)
                 _exit(kNoNamespace);
             _exit(body());
@@ -87,7 +89,7 @@ protected:
         return all;
     }
 
-    zrdktest::TempDir dir_;
+    zrdktest::TempDir dir_{"/tmp"}; // holds a socket: a short path
     int sock_ = -1;
 };
 
@@ -116,8 +118,7 @@ TEST_F(PsaSyslog, EntriesCarryIdentityPidAndPriority) {
         psaLogInfo(h, 7, nullptr);
         return bad;
     });
-    if (pid < 0)
-        GTEST_SKIP() << "no mount namespace for the child";
+    ASSERT_GE(pid, 0) << "the child could not bind its /dev";
     std::vector<std::string> got = datagrams();
     ASSERT_EQ(got.size(), 5u);
     // user facility (8) plus the level: error 3, warning 4, debug 7 for index 8, alert 1
@@ -151,8 +152,7 @@ TEST_F(PsaSyslog, ConsoleGetsMessageOrItsOwnCopy) {
         psaLogInfo(h, 6, nullptr);
         return 0;
     });
-    if (pid < 0)
-        GTEST_SKIP() << "no mount namespace for the child";
+    ASSERT_GE(pid, 0) << "the child could not bind its /dev";
     EXPECT_TRUE(datagrams().empty());
     std::string console = zrdktest::readFile(dir_ / "console");
     std::regex expected(R"(krvgr: console one\n)"

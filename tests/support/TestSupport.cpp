@@ -11,15 +11,24 @@
 #include <iconv.h>
 #include <poll.h>
 #include <signal.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace zrdktest {
 
-TempDir::TempDir() {
+namespace {
+std::string testTmp() {
     const char* base = std::getenv("ZRDK_TEST_TMP");
-    std::string root = base && *base ? base : "/tmp";
+    return base && *base ? base : "/tmp";
+}
+} // namespace
+
+TempDir::TempDir() : TempDir(testTmp()) {}
+
+TempDir::TempDir(const std::string& root) {
     makeDirs(root);
     std::string tmpl = root + "/zrdk.XXXXXX";
     std::vector<char> buf(tmpl.begin(), tmpl.end());
@@ -33,6 +42,43 @@ TempDir::TempDir() {
 
 TempDir::~TempDir() {
     removeTree(path_);
+}
+
+std::string enterPrivateMountNamespace() {
+    if (unshare(CLONE_NEWNS) != 0)
+        return std::string("unshare refused: ") + std::strerror(errno);
+    if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        return std::string("cannot make / private (not a mount point?): ") +
+               std::strerror(errno);
+    return std::string();
+}
+
+std::string privateMountNamespaceUnavailable() {
+    int fds[2];
+    if (pipe(fds) != 0)
+        return std::string("pipe: ") + std::strerror(errno);
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid < 0)
+        return std::string("fork: ") + std::strerror(errno);
+    if (pid == 0) {
+        close(fds[0]);
+        const std::string why = enterPrivateMountNamespace();
+        const ssize_t w = write(fds[1], why.data(), why.size());
+        _exit(w == static_cast<ssize_t>(why.size()) ? 0 : 1);
+    }
+    close(fds[1]);
+    std::string why;
+    char buf[256];
+    ssize_t n;
+    while ((n = read(fds[0], buf, sizeof buf)) > 0)
+        why.append(buf, static_cast<size_t>(n));
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (why.empty() && !(WIFEXITED(status) && WEXITSTATUS(status) == 0))
+        why = "probe child failed";
+    return why.empty() ? why : "no private mount namespace: " + why;
 }
 
 void removeTree(const std::string& path) {

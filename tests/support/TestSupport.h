@@ -12,6 +12,9 @@ namespace zrdktest {
 class TempDir {
 public:
     TempDir();
+    // Below base instead, e.g. "/tmp" for a directory that holds a socket: a socket
+    // path has at most 107 bytes, however deep the checkout.
+    explicit TempDir(const std::string& base);
     ~TempDir();
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
@@ -22,6 +25,14 @@ public:
 private:
     std::string path_;
 };
+
+// Gives the calling process a mount namespace of its own whose mounts do not reach
+// the host ("/" made private). "" on success, else the reason it cannot: unshare is
+// refused (no privilege, a container) or "/" is not a mount point (a chroot).
+std::string enterPrivateMountNamespace();
+// Tries enterPrivateMountNamespace in a child; "" when it works, else its reason.
+// Every test that needs a private mount namespace skips with this reason.
+std::string privateMountNamespaceUnavailable();
 
 // Removes a file tree; missing paths are ignored.
 void removeTree(const std::string& path);

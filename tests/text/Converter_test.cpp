@@ -221,10 +221,9 @@ TEST_F(FailureCapture, SubstitutionIsNotLogged) {
 // bound at /dev/log receives this process's syslog datagrams and nobody else's.
 // Returns "" on success, else what went wrong.
 std::string failedOpenLogsInChild(const std::string& emptyDir) {
-    if (unshare(CLONE_NEWNS) != 0)
-        return "unshare";
-    if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
-        return "private";
+    const std::string why = zrdktest::enterPrivateMountNamespace();
+    if (!why.empty())
+        return why;
     if (mount("none", "/dev", "tmpfs", 0, nullptr) != 0)
         return "tmpfs";
     int fd = socket(AF_UNIX, SOCK_DGRAM | SOCK_NONBLOCK, 0);
@@ -268,6 +267,9 @@ std::string failedOpenLogsInChild(const std::string& emptyDir) {
 }
 
 TEST(ConverterLog, FailedOpenLogsTheErrorNumberAndKrv7012) {
+    const std::string why = zrdktest::privateMountNamespaceUnavailable();
+    if (!why.empty())
+        GTEST_SKIP() << why;
     zrdktest::TempDir dir;
     int pipeFd[2];
     ASSERT_EQ(pipe(pipeFd), 0);
