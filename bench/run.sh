@@ -192,3 +192,6 @@ if [ "$micro" = 1 ]; then
 fi
 echo
 echo "Files: $out (report.md, hyperfine-*.txt, */annotate*.txt, */callgrind.out)"
+echo
+echo "== bounded work (bench/bounded.sh) =="
+bash "$here/bounded.sh" "$build" "$out/bounded"

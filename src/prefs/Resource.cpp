@@ -3,6 +3,16 @@
 
 #include "KrvTrace.h"
 
+namespace {
+const KRVString kEmpty;
+} // namespace
+
+Resource::Extras& Resource::extras() {
+    if (!more)
+        more = std::make_unique<Extras>();
+    return *more;
+}
+
 Resource::Resource(const KRVString& name, const KRVString& controlValue)
     : name(name), controlValue(controlValue) {
     KRV_TRACE(0x2801);
@@ -10,7 +20,11 @@ Resource::Resource(const KRVString& name, const KRVString& controlValue)
 
 Resource::Resource(const KRVString& name, const KRVString& controlValue,
                    const KRVString& effectiveTime, const KRVString& type)
-    : name(name), effectiveTime(effectiveTime), type(type), controlValue(controlValue) {
+    : name(name), controlValue(controlValue) {
+    if (effectiveTime.length() != 0 || type.length() != 0) {
+        extras().effectiveTime = effectiveTime;
+        extras().type = type;
+    }
     KRV_TRACE(0x2802);
 }
 
@@ -55,22 +69,22 @@ const KRVString& Resource::getUserValue() const {
 
 const KRVString& Resource::getSystemPrecedingText() const {
     KRV_TRACE(0x280B);
-    return systemPrecedingText;
+    return more ? more->systemPrecedingText : kEmpty;
 }
 
 const KRVString& Resource::getUserPrecedingText() const {
     KRV_TRACE(0x280C);
-    return userPrecedingText;
+    return more ? more->userPrecedingText : kEmpty;
 }
 
 const KRVString& Resource::getEffectiveTime() const {
     KRV_TRACE(0x280D);
-    return effectiveTime;
+    return more ? more->effectiveTime : kEmpty;
 }
 
 const KRVString& Resource::getType() const {
     KRV_TRACE(0x280E);
-    return type;
+    return more ? more->type : kEmpty;
 }
 
 void Resource::setControlValue(const KRVString& value) {
@@ -95,10 +109,10 @@ void Resource::setUserValue(const KRVString& value) {
 
 void Resource::setSystemPrecedingText(const KRVString& text) {
     KRV_TRACE(0x2813);
-    systemPrecedingText = text;
+    extras().systemPrecedingText = text;
 }
 
 void Resource::setUserPrecedingText(const KRVString& text) {
     KRV_TRACE(0x2814);
-    userPrecedingText = text;
+    extras().userPrecedingText = text;
 }

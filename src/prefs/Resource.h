@@ -2,6 +2,8 @@
 // four levels (control, system, group, user), kept in a ResourceGroup's list.
 #pragma once
 
+#include <memory>
+
 #include "KRVElement.h"
 #include "KRVString.h"
 
@@ -41,13 +43,20 @@ public:
     void setUserPrecedingText(const KRVString& text);
 
 private:
+    // Fields ResourceGroup never fills: kept apart, so a file of 80,000 records
+    // does not pay for four empty strings each.
+    struct Extras {
+        KRVString effectiveTime;
+        KRVString type;
+        KRVString systemPrecedingText;
+        KRVString userPrecedingText;
+    };
+    Extras& extras();
+
     KRVString name; // the key; first field
-    KRVString effectiveTime;
-    KRVString type;
     KRVString controlValue;
     KRVString systemValue;
     KRVString groupValue;
     KRVString userValue;
-    KRVString systemPrecedingText;
-    KRVString userPrecedingText;
+    std::unique_ptr<Extras> more; // null until one of its fields is set
 };

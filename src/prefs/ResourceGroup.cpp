@@ -1,6 +1,7 @@
 // Reading, merging and writing back the four preference levels of one application.
 #include "ResourceGroup.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -50,8 +51,8 @@ KRVString ownerFromPath(const KRVString& path, const char* prefix) {
 
 namespace {
 
-std::string keyOf(const KRVString& name) {
-    return std::string(static_cast<const char*>(name), name.length());
+std::string_view keyOf(const KRVString& name) {
+    return std::string_view(static_cast<const char*>(name), name.length());
 }
 
 // Refuses a file too large to read (rc EFBIG); 0 also when its size is unknown.
@@ -108,6 +109,13 @@ Resource* ResourceGroup::findResource(const KRVString& name) const {
     KRV_TRACE(0x2C03);
     const auto it = byName.find(keyOf(name));
     return it == byName.end() ? nullptr : it->second;
+}
+
+void ResourceGroup::reserveFor(const KRVString& text) {
+    // One rehash at most per file instead of one per doubling.
+    const char* p = text;
+    const size_t lines = static_cast<size_t>(std::count(p, p + text.length(), '\n'));
+    byName.reserve(byName.size() + lines + 1);
 }
 
 void ResourceGroup::append(Resource* r) {
@@ -185,6 +193,7 @@ int ResourceGroup::readResourceData(int& rc) {
         return CRS_CONTROL_READ;
     }
     // Every control line makes a record; a repeated name is found first by lookups.
+    reserveFor(text);
     krvprefs::forEachResourceLine(text, [this](const KRVString& name, const KRVString& value) {
         append(new Resource(name, value));
     });
@@ -200,7 +209,8 @@ int ResourceGroup::readResourceData(int& rc) {
             cleanupFiles();
             return r == 0 ? CRS_SYSTEM_OPEN : CRS_SYSTEM_READ;
         }
-        krvprefs::forEachResourceLine(text, [this](const KRVString& name, const KRVString& value) {
+        reserveFor(text);
+    krvprefs::forEachResourceLine(text, [this](const KRVString& name, const KRVString& value) {
             findOrAppend(name)->setSystemValue(value);
         });
     }
@@ -213,7 +223,8 @@ int ResourceGroup::readResourceData(int& rc) {
             cleanupFiles();
             return r == 0 ? CRS_GROUP_OPEN : CRS_GROUP_READ;
         }
-        krvprefs::forEachResourceLine(text, [this](const KRVString& name, const KRVString& value) {
+        reserveFor(text);
+    krvprefs::forEachResourceLine(text, [this](const KRVString& name, const KRVString& value) {
             findOrAppend(name)->setGroupValue(value);
         });
     }
@@ -226,7 +237,8 @@ int ResourceGroup::readResourceData(int& rc) {
             cleanupFiles();
             return r == 0 ? CRS_USER_OPEN : CRS_USER_READ;
         }
-        krvprefs::forEachResourceLine(text, [this](const KRVString& name, const KRVString& value) {
+        reserveFor(text);
+    krvprefs::forEachResourceLine(text, [this](const KRVString& name, const KRVString& value) {
             findOrAppend(name)->setUserValue(value);
         });
     }
@@ -371,18 +383,22 @@ int ResourceGroup::setUserResourceValue(const KRVString& name, KRVString& value)
 
 int ResourceGroup::deleteResource(const KRVString& name) {
     KRV_TRACE(0x2C18);
-    Resource* r = findResource(name);
-    const int removed = resources.removeElementWithKey(name);
-    cursor.invalidate();
-    if (!removed)
+    // A copy: name may be the record's own, which is deleted below.
+    const KRVString key(name);
+    Resource* r = findResource(key);
+    if (r == nullptr)
         return 0;
+    // The index views r's name: drop the entry while r lives.
+    byName.erase(keyOf(key));
+    const int removed = resources.removeElementWithKey(key);
+    cursor.invalidate();
     // The group owns its records: a record taken out of the list is deleted here.
     delete r;
     // A repeated control line of the same name now comes first.
-    const std::string key = keyOf(name);
-    byName.erase(key);
-    if (resources.locateElementWithKey(name, cursor))
-        byName.emplace(key, static_cast<Resource*>(cursor.element()));
+    if (resources.locateElementWithKey(key, cursor)) {
+        Resource* next = static_cast<Resource*>(cursor.element());
+        byName.emplace(keyOf(next->getName()), next);
+    }
     return removed;
 }
 

@@ -3,7 +3,7 @@
 // value questions, changes system, group and user values and writes those files back.
 #pragma once
 
-#include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include "KRVElementList.h"
@@ -112,6 +112,8 @@ private:
     // Appends r to the list; it becomes the indexed record of its name unless an
     // earlier record has that name.
     void append(Resource* r);
+    // Makes room in the index for every line of text being a new name.
+    void reserveFor(const KRVString& text);
     // Opens a level file read-write (creating it and its directories) and reads it;
     // 0 when the open failed, -1 when the read failed, 1 on success.
     int openLevel(KrvFile*& file, const KRVString& fileName, unsigned groupAuth, unsigned otherAuth,
@@ -120,7 +122,8 @@ private:
     KRVString client;
     mutable KRVElementList resources;
     // First record of each name: lookups stay constant time for files of any length.
-    std::unordered_map<std::string, Resource*> byName;
+    // A key views the bytes of its record's name, which never changes.
+    std::unordered_map<std::string_view, Resource*> byName;
     KRVString controlFile;
     KRVString xSystemFile;
     KRVString xGroupFile;
