@@ -16,7 +16,8 @@ if [ -z "${KRV_PRIVATE_MOUNTS:-}" ]; then
 fi
 source "$here/../deploy/lib.sh" "$1"
 mkdir -p "$KRV_ROOT"
-mount -t tmpfs -o size=256m krv-faults "$KRV_ROOT"
+# mode 0755: templates are read only below a root no one else can write.
+mount -t tmpfs -o size=256m,mode=0755 krv-faults "$KRV_ROOT"
 # Root without CAP_DAC_OVERRIDE: mode 000 files are unreadable for the CGI too.
 mkdir -p "$KRV_TMP/bin"
 printf '#!/bin/sh\nexec setpriv --bounding-set -dac_override,-dac_read_search /usr/sbin/lighttpd "$@"\n' >"$KRV_TMP/bin/lighttpd"
