@@ -4,6 +4,9 @@
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
+#include <map>
+#include <set>
+#include <string>
 
 #include "KRVFactory.h"
 #include "KrvFile.h"
@@ -172,6 +175,7 @@ int ResourceGroup::readResourceData(int& rc) {
             cleanupFiles();
             return r == 0 ? CRS_SYSTEM_OPEN : CRS_SYSTEM_READ;
         }
+        systemText = text;
         krvprefs::forEachResourceLine(text, [this](const KRVString& name, const KRVString& value) {
             findOrAppend(name)->setSystemValue(value);
         });
@@ -185,6 +189,7 @@ int ResourceGroup::readResourceData(int& rc) {
             cleanupFiles();
             return r == 0 ? CRS_GROUP_OPEN : CRS_GROUP_READ;
         }
+        groupText = text;
         krvprefs::forEachResourceLine(text, [this](const KRVString& name, const KRVString& value) {
             findOrAppend(name)->setGroupValue(value);
         });
@@ -198,6 +203,7 @@ int ResourceGroup::readResourceData(int& rc) {
             cleanupFiles();
             return r == 0 ? CRS_USER_OPEN : CRS_USER_READ;
         }
+        userText = text;
         krvprefs::forEachResourceLine(text, [this](const KRVString& name, const KRVString& value) {
             findOrAppend(name)->setUserValue(value);
         });
@@ -205,22 +211,95 @@ int ResourceGroup::readResourceData(int& rc) {
     return CRS_NO_ERROR;
 }
 
-int ResourceGroup::updateXServerFiles(int& rc) {
-    KRV_TRACE(0x2C07);
-    rc = 0;
+namespace {
+
+// The last value each name has in a level text: the value the level was read with.
+std::map<std::string, std::string> readValues(const KRVString& text) {
+    std::map<std::string, std::string> values;
+    krvprefs::forEachResourceLine(text, [&values](const KRVString& name, const KRVString& value) {
+        values[std::string(static_cast<char*>(name), name.length())] =
+            std::string(static_cast<char*>(value), value.length());
+    });
+    return values;
+}
+
+} // namespace
+
+int ResourceGroup::writeLevel(KrvFile* file, const KRVString& readText,
+                              const KRVString& (Resource::*value)() const, int& rc) {
+    // Hand-kept lines (comments, blank lines) and the lines of unchanged resources
+    // stay as they were; a changed resource is written where it stood first.
+    const std::map<std::string, std::string> before = readValues(readText);
+    std::set<std::string> done;
+    const char* p = readText;
+    const unsigned len = readText.length();
+    unsigned start = 0;
+    while (start < len) {
+        unsigned end = start;
+        while (end < len && p[end] != '\n')
+            ++end;
+        KRVString line(p + start, end - start);
+        const bool hasNewline = end < len;
+        start = end + 1;
+        KRVString name, old;
+        if (!krvprefs::splitResourceLine(line, name, old)) {
+            KRVString raw = hasNewline ? line + "\n" : line;
+            int written = 0;
+            if (!file->writeFile(raw, written, rc))
+                return 0;
+            continue;
+        }
+        const std::string key(static_cast<char*>(name), name.length());
+        const Resource* r = findResource(name);
+        const KRVString now = r != nullptr ? (r->*value)() : KRVString();
+        const auto was = before.find(key);
+        const bool unchanged =
+            was != before.end() && std::string(static_cast<char*>(now), now.length()) == was->second;
+        if (unchanged) {
+            KRVString raw = hasNewline ? line + "\n" : line;
+            int written = 0;
+            if (!file->writeFile(raw, written, rc))
+                return 0;
+            continue;
+        }
+        if (!done.insert(key).second || now.length() == 0)
+            continue;
+        if (!writeLine(file, name, now, rc))
+            return 0;
+    }
+    // A line without its line feed at the end of the text: the next line starts anew.
+    const bool openLine = len > 0 && p[len - 1] != '\n';
+    bool first = true;
     KRVElementCursor c(resources);
     for (c.setToFirst(); c.isValid(); c.setToNext()) {
         const Resource* r = static_cast<const Resource*>(c.element());
-        if (systemFile != nullptr && r->getSystemValue().length() != 0 &&
-            !writeLine(systemFile, r->getName(), r->getSystemValue(), rc))
-            return CRS_SYSTEM_WRITE;
-        if (groupFile != nullptr && r->getGroupValue().length() != 0 &&
-            !writeLine(groupFile, r->getName(), r->getGroupValue(), rc))
-            return CRS_GROUP_WRITE;
-        if (userFile != nullptr && r->getUserValue().length() != 0 &&
-            !writeLine(userFile, r->getName(), r->getUserValue(), rc))
-            return CRS_USER_WRITE;
+        const KRVString& now = (r->*value)();
+        const std::string key(static_cast<char*>(r->getName()), r->getName().length());
+        if (now.length() == 0 || before.count(key) != 0 || !done.insert(key).second)
+            continue;
+        if (first && openLine) {
+            KRVString nl("\n");
+            int written = 0;
+            if (!file->writeFile(nl, written, rc))
+                return 0;
+        }
+        first = false;
+        if (!writeLine(file, r->getName(), now, rc))
+            return 0;
     }
+    return 1;
+}
+
+int ResourceGroup::updateXServerFiles(int& rc) {
+    KRV_TRACE(0x2C07);
+    rc = 0;
+    if (systemFile != nullptr &&
+        !writeLevel(systemFile, systemText, &Resource::getSystemValue, rc))
+        return CRS_SYSTEM_WRITE;
+    if (groupFile != nullptr && !writeLevel(groupFile, groupText, &Resource::getGroupValue, rc))
+        return CRS_GROUP_WRITE;
+    if (userFile != nullptr && !writeLevel(userFile, userText, &Resource::getUserValue, rc))
+        return CRS_USER_WRITE;
     if (systemFile != nullptr) {
         if (!systemFile->closeFile(rc))
             return CRS_SYSTEM_CLOSE;
@@ -248,6 +327,7 @@ void ResourceGroup::cleanupFiles() {
         (*f)->closeFileAbort(rc);
         KRVFactory::deleteKrvFile(*f);
     }
+    systemText = groupText = userText = KRVString();
 }
 
 const KRVString& ResourceGroup::getClient() const {
