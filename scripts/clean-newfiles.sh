@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Removes stale new files: "<file><seconds>.<pid>.<counter>" files that a
-# zrdkmpgt process created next to a preference file and could not remove
+# zrdkmpgt or zrdkmpst process created next to a preference file and could not remove
 # because it was killed. A file whose process still runs is kept.
 # Usage: clean-newfiles.sh [-n] [ROOT]   (ROOT: $KROVANE_ROOT or /usr/krovane; -n lists only)
 set -euo pipefail
@@ -13,8 +13,10 @@ while IFS= read -r -d '' f; do
   name=${f##*/}
   [[ $name =~ ^(.*[^0-9])?[0-9]+\.([0-9]+)\.[0-9]+$ ]] || continue
   pid=${BASH_REMATCH[2]}
-  # Still being written by a live zrdkmpgt: leave it.
-  if [ -d "/proc/$pid" ] && [ "$(cat "/proc/$pid/comm" 2>/dev/null)" = zrdkmpgt ]; then continue; fi
+  # Still being written by a live page or save program: leave it.
+  if [ -d "/proc/$pid" ]; then
+    case "$(cat "/proc/$pid/comm" 2>/dev/null)" in zrdkmpgt | zrdkmpst) continue ;; esac
+  fi
   found=$((found + 1))
   if [ "$dry" = 1 ]; then echo "$f"; else rm -f -- "$f" && echo "removed $f"; fi
 done < <(find "$root/krv" "$root/SysDef" -type f -regextype posix-extended \
