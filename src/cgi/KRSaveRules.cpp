@@ -92,7 +92,7 @@ bool isSameOrigin(const std::string& origin, const std::string& referer, const s
 std::string fileVersionText(const std::string& bytes, bool exists) {
     if (!exists)
         return "none";
-    uint64_t h = 1469598103934665603ULL;
+    uint64_t h = 14695981039346656037ULL; // FNV-1a offset basis
     for (unsigned char c : bytes) {
         h ^= c;
         h *= 1099511628211ULL;
