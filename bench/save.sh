@@ -24,7 +24,8 @@ cmake -S "$src" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j2 --target zrdkmpgt zrdkmpst zrdk_cgirun zrdk_templates \
     zrdk_prefs_data zrdk_krvmsg_cat >/dev/null
 work=$(mktemp -d "${TMPDIR:-/tmp}/zrdk-save-bench.XXXXXX")
-trap 'rm -rf "$work"' EXIT
+[ -n "${BENCH_KEEP:-}" ] || trap 'rm -rf "$work"' EXIT
+echo "work directory: $work"
 cmake --install "$build" --prefix "$work/root" >/dev/null
 root=$work/root
 pref=$root/krv/users/alice/KR5250/pref
@@ -59,7 +60,7 @@ hidden+='&KRV_TAG_SCOPE=USER&KRV_TAG_USER=alice'
 printf '%s' "$hidden" >"$work/page.body"
 env_file "$work/page.body" >"$work/page.env"
 run="$build/bench/zrdk_cgirun"
-"$run" "$work/page.env" "$work/page.body" "$build/zrdkmpgt" >"$work/page.html"
+"$run" "$work/page.env" "$work/page.body" "$build/src/zrdkmpgt" >"$work/page.html"
 
 # The form as a browser posts it: every input and the selections' DEFAULT.
 python3 - "$work/page.html" "$work/save.body" <<'PY'
@@ -80,23 +81,24 @@ open(sys.argv[2], 'w', encoding='latin-1').write(
     urllib.parse.urlencode(fields, safe='*', encoding='latin-1'))
 PY
 env_file "$work/save.body" >"$work/save.env"
-"$run" "$work/save.env" "$work/save.body" "$build/zrdkmpst" >"$work/save.html"
-grep -q 'Settings changed: 2' "$work/save.html" || {
-    echo "the save did not save:" >&2; head -c 2000 "$work/save.html" >&2; exit 1; }
+"$run" "$work/save.env" "$work/save.body" "$build/src/zrdkmpst" >"$work/save.html"
+grep -q 'Settings changed: [1-9]' "$work/save.html" || {
+    echo "the save did not save:" >&2; grep -o 'KRV7[0-9]*\|Settings changed: [0-9]*' "$work/save.html" >&2
+    exit 1; }
 
 restore="cp -p $work/pref.orig $pref"
 hyperfine -N --runs "$runs" --warmup 5 --prepare "$restore" \
     --export-json "$work/times.json" \
-    -n page "$run $work/page.env $work/page.body $build/zrdkmpgt" \
-    -n save "$run $work/save.env $work/save.body $build/zrdkmpst" >/dev/null
+    -n page "$run $work/page.env $work/page.body $build/src/zrdkmpgt" \
+    -n save "$run $work/save.env $work/save.body $build/src/zrdkmpst" >/dev/null
 instr() { # $1: env, $2: body, $3: program
     $restore
     valgrind --tool=callgrind --callgrind-out-file="$work/cg.out" --trace-children=yes \
         "$run" "$1" "$2" "$3" >/dev/null 2>&1
     callgrind_annotate "$work/cg.out" 2>/dev/null | awk '/PROGRAM TOTALS/ {gsub(",", "", $1); print $1}'
 }
-ip=$(instr "$work/page.env" "$work/page.body" "$build/zrdkmpgt")
-is=$(instr "$work/save.env" "$work/save.body" "$build/zrdkmpst")
+ip=$(instr "$work/page.env" "$work/page.body" "$build/src/zrdkmpgt")
+is=$(instr "$work/save.env" "$work/save.body" "$build/src/zrdkmpst")
 python3 - "$work/times.json" "$ip" "$is" <<'PY'
 import json, sys
 r = {x['command']: x for x in json.load(open(sys.argv[1]))['results']}

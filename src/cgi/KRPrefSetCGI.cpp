@@ -181,42 +181,14 @@ void KRPrefSetCGI::readView(ResourceGroup& view, std::vector<KRVString>& control
 }
 
 void KRPrefSetCGI::listChange(const ResourceGroup& view, const KRVString& name,
-                              const KRVString& posted, std::vector<Change>& changes) {
+                              const KRVString& posted, const KRVElementList& offered,
+                              const KRVString& current, std::vector<Change>& changes) {
     KRV_TRACE(0x2D06);
     const KRVString word = clientWord();
     const bool keymap = name == word + "*" + keymapResource + pathResource;
     // The page's "file that no longer exists" choice has no value: it keeps the value.
     if (posted.length() == 0)
         return;
-
-    // The choices the page offered, built as the page builds them.
-    OfferedList offered, unused;
-    KRVString current, otherCurrent;
-    KRVString prefix;
-    convertPrefStrings();
-    setDirPathPrefix(prefix);
-    const bool havePrefix = prefix.length() != 0;
-    if (name == word + "*" + colorMapResource) {
-        if (havePrefix)
-            setColorMapFileLists(prefix, view, otherCurrent, current, &unused, &offered);
-        else
-            current = levelValue(view, name);
-    } else if (name == word + "*" + defaultColorMapResource) {
-        if (havePrefix)
-            setColorMapFileLists(prefix, view, current, otherCurrent, &offered, &unused);
-        else
-            current = levelValue(view, name);
-    } else if (keymap) {
-        if (havePrefix)
-            setKeyMapFileList(prefix, view, current, &offered);
-        else
-            current = levelValue(view, name);
-    } else {
-        if (havePrefix)
-            setPlaybackFileList(prefix, view, current, &offered);
-        else
-            current = levelValue(view, name);
-    }
 
     const std::vector<KRVString> items = splitItems(posted);
     KRVString selection;
@@ -267,15 +239,46 @@ KRPrefSetCGI::collectChanges(const ResourceGroup& view, const std::vector<KRVStr
     std::vector<Change> changes;
     const bool lists = clientType == "KR5250" || clientType == "KR3270";
     const KRVString word = clientWord();
+    const KRVString colorName = word + "*" + colorMapResource;
+    const KRVString dftColorName = word + "*" + defaultColorMapResource;
+    const KRVString keymapName = word + "*" + keymapResource + pathResource;
+    const KRVString playbackName = word + "*" + playbackResource;
+    // The choices the page offered, built once as the page builds them.
+    OfferedList colors, dftColors, keymaps, playbacks;
+    KRVString colorNow, dftColorNow, keymapNow, playbackNow;
+    bool built = false;
+    auto build = [&]() {
+        if (built)
+            return;
+        built = true;
+        KRVString prefix;
+        setDirPathPrefix(prefix);
+        if (prefix.length() == 0) {
+            colorNow = levelValue(view, colorName);
+            dftColorNow = levelValue(view, dftColorName);
+            keymapNow = levelValue(view, keymapName);
+            playbackNow = levelValue(view, playbackName);
+            return;
+        }
+        setColorMapFileLists(prefix, view, dftColorNow, colorNow, &dftColors, &colors);
+        setKeyMapFileList(prefix, view, keymapNow, &keymaps);
+        setPlaybackFileList(prefix, view, playbackNow, &playbacks);
+    };
     for (const KRVString& name : controlNames) {
         if (!postData.HasEntry(name))
             continue;
         const KRVString posted = postData.ValueOf(name);
-        if (lists && (name == word + "*" + colorMapResource ||
-                      name == word + "*" + defaultColorMapResource ||
-                      name == word + "*" + keymapResource + pathResource ||
-                      name == word + "*" + playbackResource)) {
-            listChange(view, name, posted, changes);
+        if (lists && (name == colorName || name == dftColorName || name == keymapName ||
+                      name == playbackName)) {
+            build();
+            if (name == colorName)
+                listChange(view, name, posted, colors, colorNow, changes);
+            else if (name == dftColorName)
+                listChange(view, name, posted, dftColors, dftColorNow, changes);
+            else if (name == keymapName)
+                listChange(view, name, posted, keymaps, keymapNow, changes);
+            else
+                listChange(view, name, posted, playbacks, playbackNow, changes);
             continue;
         }
         KRVString value = trimValue(posted);

@@ -10,6 +10,7 @@
 #include "KRPrefGetCGI.h"
 #include "KRVString.h"
 
+class KRVElementList;
 class ResourceGroup;
 
 class KRPrefSetCGI : public KRPrefGetCGI {
@@ -55,8 +56,11 @@ private:
     // Changes of the submitted fields against the view (refusals end the request).
     std::vector<Change> collectChanges(const ResourceGroup& view,
                                        const std::vector<KRVString>& controlNames);
-    // A list field (colour map, default colour map, keymaps, playback file).
+    // A list field (colour map, default colour map, keymaps, playback file):
+    // offered holds the page's choices (FileEntry keys), current the selection
+    // the page marked.
     void listChange(const ResourceGroup& view, const KRVString& name, const KRVString& posted,
+                    const KRVElementList& offered, const KRVString& current,
                     std::vector<Change>& changes);
     // Stores the changes in the level file.
     void write(const std::vector<Change>& changes);

@@ -17,6 +17,13 @@ KrvValueVerdict checkSaveValue(const KRVString& value, Converter* toUcs2) {
     }
     if (value.length() == 0)
         return KRV_VALUE_OK;
+    // Printable ASCII is the same character in every page code set and in UCS-2.
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(static_cast<char*>(value));
+    bool ascii = value.length() <= KRV_SAVE_VALUE_MAX;
+    for (unsigned i = 0; ascii && i < value.length(); ++i)
+        ascii = bytes[i] >= 0x20 && bytes[i] < 0x7F;
+    if (ascii)
+        return KRV_VALUE_OK;
     // Three bytes out per byte in is the whole-string limit; a value that long is
     // refused anyway.
     if (value.length() > 4 * KRV_SAVE_VALUE_MAX)
