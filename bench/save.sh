@@ -4,8 +4,10 @@
 # posted back with two values changed, so that every timed save compares the
 # version, rewrites the level file and renders the page again. The level file
 # is put back before every run of either program (hyperfine --prepare, not
-# timed). Prints the median wall times, instructions per request (callgrind)
-# and both ratios; the goal is a save at most 1.5 times the page.
+# timed). Prints the median wall times, CPU times, instructions per request
+# (callgrind) and their ratios; the goal is a save at most 1.5 times the page,
+# judged on instructions (the repeatable figure on a shared machine). The wall
+# time of a save also waits for fsync of the new file and its directory.
 #
 #   bash bench/save.sh [runs]      (default 60; BENCH_BUILD, default /tmp/build-bench-save)
 set -euo pipefail
@@ -103,8 +105,11 @@ python3 - "$work/times.json" "$ip" "$is" <<'PY'
 import json, sys
 r = {x['command']: x for x in json.load(open(sys.argv[1]))['results']}
 p, s = r['page']['median'] * 1e3, r['save']['median'] * 1e3
+cp = (r['page']['user'] + r['page']['system']) * 1e3
+cs = (r['save']['user'] + r['save']['system']) * 1e3
 ip, i_s = int(sys.argv[2]), int(sys.argv[3])
-print(f"page request: median {p:.2f} ms, {ip:,} instructions")
-print(f"save request: median {s:.2f} ms, {i_s:,} instructions")
-print(f"save / page: wall {s / p:.2f}x, instructions {i_s / ip:.2f}x (goal: at most 1.5x)")
+print(f"page request: median {p:.2f} ms, CPU {cp:.2f} ms, {ip:,} instructions")
+print(f"save request: median {s:.2f} ms, CPU {cs:.2f} ms, {i_s:,} instructions")
+print(f"save / page: instructions {i_s / ip:.2f}x, CPU {cs / cp:.2f}x, wall {s / p:.2f}x "
+      "(goal: at most 1.5x; the wall time includes the save's two fsync calls)")
 PY

@@ -194,7 +194,10 @@ void KRPrefGetCGI::renderHtml() {
     }
     if (crs != CRS_NO_ERROR)
         resourceError(crs, rc);
+    renderPage(group);
+}
 
+void KRPrefGetCGI::renderPage(const ResourceGroup& group) {
     EntryList colorMaps, dftColorMaps, keymaps, playbacks;
     KRVString colorCurrent, dftColorCurrent, keymapCurrent, playbackCurrent;
     if (clientType == "KR5250" || clientType == "KR3270") {

@@ -79,6 +79,10 @@ public:
                     const KRVElementList* list);
 
 protected:
+    // The page from the template already read and the group's values: the
+    // selection lists, the token scan of renderHtml, the output.
+    void renderPage(const ResourceGroup& group);
+
     // Confirmation shown through KRV_SUB_STATUS (plain text); empty by default.
     KRVString statusText;
 

@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "Converter.h"
@@ -14,6 +15,7 @@
 #include "KrvFile.h"
 #include "KrvLevelLock.h"
 #include "KrvMessage.h"
+#include "KrvRoot.h"
 #include "KrvTrace.h"
 #include "Resource.h"
 #include "ResourceGroup.h"
@@ -137,47 +139,33 @@ void KRPrefSetCGI::setLevelValue(ResourceGroup& group, const KRVString& name,
         group.setSystemResourceValue(name, value);
 }
 
-void KRPrefSetCGI::readView(ResourceGroup& view, std::vector<KRVString>& controlNames) {
+std::unique_ptr<ResourceGroup> KRPrefSetCGI::newGroup(bool withLevel) {
+    const KRVString none;
+    auto level = [&](int scope, const KRVString& file) {
+        return withLevel && scopeType == scope ? file : none;
+    };
+    return std::make_unique<ResourceGroup>(
+        clientType, controlFile, level(KRV_SCOPE_SYSTEM, systemFile),
+        level(KRV_SCOPE_GROUP, groupFile), level(KRV_SCOPE_USER, userFile), krvUser,
+        converters[KRV_CONV_CODE_TO_JOB], converters[KRV_CONV_UCS2_TO_TARGET],
+        converters[KRV_CONV_TARGET_TO_UCS2]);
+}
+
+void KRPrefSetCGI::readGroup(ResourceGroup& group) {
     KRV_TRACE(0x2D05);
     int rc = 0;
-    int crs = CRS_CONTROL_READ;
+    int crs = CRS_NO_ERROR;
     try {
-        crs = view.readResourceData(rc);
-    } catch (const KrvConversionException&) {
+        crs = group.readResourceData(rc);
+    } catch (const KrvConversionException& e) {
         rc = EILSEQ;
+        crs = e.getConvFile() == KRVString(krvRootPath(controlFile).c_str()) ? CRS_CONTROL_READ
+                                                                           : CRS_USER_READ;
     }
-    if (crs != CRS_NO_ERROR)
+    if (crs == CRS_CONTROL_OPEN || crs == CRS_CONTROL_READ)
         raiseError("KRV7006", pathForMessage(controlFile), 255, KrvMessage(rc));
-    KRVElementCursor cursor(view.getResources());
-    for (cursor.setToFirst(); cursor.isValid(); cursor.setToNext())
-        controlNames.push_back(static_cast<Resource*>(cursor.element())->getName());
-
-    // The level as the page showed it, read only: a refused save must not leave
-    // the directories a write would make.
-    KrvFile* file = KRVFactory::createApplPrefFile(levelFile(), converters[KRV_CONV_CODE_TO_JOB]);
-    file->setConverters(converters[KRV_CONV_UCS2_TO_TARGET], converters[KRV_CONV_TARGET_TO_UCS2]);
-    KRVString text;
-    int ok = 1;
-    if (file->openFile(READONLY, rc, NO, NO, NOACCESS, NOACCESS, NOACCESS, KRVString(),
-                       NO_OWNER)) {
-        int bytesRead = 0;
-        try {
-            ok = file->readAllFile(text, bytesRead, rc);
-        } catch (const KrvConversionException&) {
-            ok = 0;
-            rc = EILSEQ;
-        }
-    } else if (rc != ENOENT) {
-        ok = 0;
-    }
-    int ignored = 0;
-    file->closeFileAbort(ignored);
-    KRVFactory::deleteKrvFile(file);
-    if (!ok)
+    if (crs != CRS_NO_ERROR)
         levelAccessError(rc);
-    krvprefs::forEachResourceLine(text, [&](const KRVString& name, const KRVString& value) {
-        setLevelValue(view, name, value);
-    });
 }
 
 void KRPrefSetCGI::listChange(const ResourceGroup& view, const KRVString& name,
@@ -233,8 +221,7 @@ void KRPrefSetCGI::listChange(const ResourceGroup& view, const KRVString& name,
         changes.push_back({base + KRVString(n++) + pathResource, item});
 }
 
-std::vector<KRPrefSetCGI::Change>
-KRPrefSetCGI::collectChanges(const ResourceGroup& view, const std::vector<KRVString>& controlNames) {
+std::vector<KRPrefSetCGI::Change> KRPrefSetCGI::collectChanges(const ResourceGroup& view) {
     KRV_TRACE(0x2D07);
     std::vector<Change> changes;
     const bool lists = clientType == "KR5250" || clientType == "KR3270";
@@ -264,8 +251,11 @@ KRPrefSetCGI::collectChanges(const ResourceGroup& view, const std::vector<KRVStr
         setKeyMapFileList(prefix, view, keymapNow, &keymaps);
         setPlaybackFileList(prefix, view, playbackNow, &playbacks);
     };
-    for (const KRVString& name : controlNames) {
-        if (!postData.HasEntry(name))
+    KRVElementCursor cursor(view.getResources());
+    for (cursor.setToFirst(); cursor.isValid(); cursor.setToNext()) {
+        const KRVString& name = static_cast<Resource*>(cursor.element())->getName();
+        // Only the control file's resources: no request adds others.
+        if (!view.isControlResource(name) || !postData.HasEntry(name))
             continue;
         const KRVString posted = postData.ValueOf(name);
         if (lists && (name == colorName || name == dftColorName || name == keymapName ||
@@ -292,30 +282,12 @@ KRPrefSetCGI::collectChanges(const ResourceGroup& view, const std::vector<KRVStr
     return changes;
 }
 
-void KRPrefSetCGI::write(const std::vector<Change>& changes) {
+void KRPrefSetCGI::write(ResourceGroup& group, const std::vector<Change>& changes) {
     KRV_TRACE(0x2D08);
-    const KRVString none;
-    ResourceGroup group(clientType, controlFile,
-                        scopeType == KRV_SCOPE_SYSTEM ? systemFile : none,
-                        scopeType == KRV_SCOPE_GROUP ? groupFile : none,
-                        scopeType == KRV_SCOPE_USER ? userFile : none, krvUser,
-                        converters[KRV_CONV_CODE_TO_JOB], converters[KRV_CONV_UCS2_TO_TARGET],
-                        converters[KRV_CONV_TARGET_TO_UCS2]);
-    int rc = 0;
-    int crs = CRS_CONTROL_READ;
-    try {
-        crs = group.readResourceData(rc);
-    } catch (const KrvConversionException&) {
-        rc = EILSEQ;
-    }
-    if (crs == CRS_CONTROL_OPEN || crs == CRS_CONTROL_READ)
-        raiseError("KRV7006", pathForMessage(controlFile), 255, KrvMessage(rc));
-    if (crs != CRS_NO_ERROR)
-        levelAccessError(rc);
     for (const Change& c : changes)
         setLevelValue(group, c.name, c.value);
-    crs = group.updateXServerFiles(rc);
-    if (crs != CRS_NO_ERROR) {
+    int rc = 0;
+    if (group.updateXServerFiles(rc) != CRS_NO_ERROR) {
         const char* id = scopeType == KRV_SCOPE_SYSTEM  ? "KRV7009"
                          : scopeType == KRV_SCOPE_GROUP ? "KRV7037"
                                                         : "KRV7010";
@@ -339,42 +311,48 @@ void KRPrefSetCGI::saveLevel() {
     if (posted.length() == 0 || posted != current)
         raiseError("KRV7056", pathForMessage(levelFile()), 255);
 
-    ResourceGroup view(clientType, controlFile, KRVString(), KRVString(), KRVString(), krvUser,
-                       converters[KRV_CONV_CODE_TO_JOB], converters[KRV_CONV_UCS2_TO_TARGET],
-                       converters[KRV_CONV_TARGET_TO_UCS2]);
-    std::vector<KRVString> controlNames;
-    readView(view, controlNames);
-    const std::vector<Change> changes = collectChanges(view, controlNames);
+    // An existing level file is opened for the rewrite at once (that makes no
+    // directory; a refusal discards the new file). A missing one is created only
+    // when there is something to write.
+    const bool exists = current != KRVString(fileVersionText(std::string(), false).c_str());
+    std::unique_ptr<ResourceGroup> group = newGroup(exists);
+    readGroup(*group);
+    const std::vector<Change> changes = collectChanges(*group);
 
     // Only real changes count: the last change of a name is its new value.
     std::vector<Change> effective;
     for (const Change& c : changes) {
-        bool later = false;
-        for (const Change& d : effective)
-            later = later || d.name == c.name;
-        if (later) {
-            for (Change& d : effective)
-                if (d.name == c.name)
-                    d.value = c.value;
-        } else {
-            effective.push_back(c);
+        bool seen = false;
+        for (Change& d : effective) {
+            if (d.name == c.name) {
+                d.value = c.value;
+                seen = true;
+            }
         }
+        if (!seen)
+            effective.push_back(c);
     }
     changedNames.clear();
     for (const Change& c : effective)
-        if (c.value != levelValue(view, c.name))
+        if (c.value != levelValue(*group, c.name))
             changedNames.push_back(c.name);
-    if (!changedNames.empty())
-        write(effective);
-    lock.unlock();
-
-    KRVString names;
-    for (const KRVString& n : changedNames) {
-        if (names.length() != 0)
-            names += " ";
-        names += n;
-    }
     if (!changedNames.empty()) {
+        if (!exists) {
+            group = newGroup(true);
+            readGroup(*group);
+        }
+        write(*group, effective);
+    }
+    lock.unlock();
+    saved = std::move(group);
+
+    if (!changedNames.empty()) {
+        KRVString names;
+        for (const KRVString& n : changedNames) {
+            if (names.length() != 0)
+                names += " ";
+            names += n;
+        }
         KrvMessage record{KrvMessageId("KRV7060")};
         record.addParm(krvUser, 255);
         record.addParm(clientType, 10);
@@ -390,4 +368,16 @@ void KRPrefSetCGI::saveLevel() {
     getMessage(KRVString("KRV9046"), nullptr, 0, first, second);
     first.stripTrailing();
     statusText = first + " " + KRVString(static_cast<long>(changedNames.size()));
+}
+
+void KRPrefSetCGI::renderHtml() {
+    KRV_TRACE(0x2D0A);
+    if (!saved) {
+        KRPrefGetCGI::renderHtml();
+        return;
+    }
+    // The values just saved are those the files now hold: no second read.
+    buildHiddenVariables();
+    readHtmlTemplate(1);
+    renderPage(*saved);
 }

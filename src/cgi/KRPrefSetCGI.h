@@ -4,6 +4,7 @@
 // and answers with the refreshed page and a confirmation.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,10 @@ public:
     // and the status text becomes the catalog's "KRV9046" and the count.
     void saveLevel();
 
+    // The refreshed page: as the page program renders it, from the values the
+    // save left in the level file; without a save, KRPrefGetCGI::renderHtml.
+    void renderHtml() override;
+
     // Names of the resources the save changed, in control file order.
     const std::vector<KRVString>& getChanged() const { return changedNames; }
 
@@ -49,24 +54,27 @@ private:
 
     void checkOrigin();
     void checkLevel();
-    // The control file's resources with the level's values, read without
-    // opening the level file for writing; controlNames receives the names of
-    // the control file.
-    void readView(ResourceGroup& view, std::vector<KRVString>& controlNames);
-    // Changes of the submitted fields against the view (refusals end the request).
-    std::vector<Change> collectChanges(const ResourceGroup& view,
-                                       const std::vector<KRVString>& controlNames);
+    // A group of the control file and, withLevel, the level file the page edits
+    // (opened for the rewrite when it is read).
+    std::unique_ptr<ResourceGroup> newGroup(bool withLevel);
+    // readResourceData; failures end the request ("KRV7006" or the level's id).
+    void readGroup(ResourceGroup& group);
+    // Changes of the submitted fields against the group's level values; only the
+    // control file's resources count (refusals end the request).
+    std::vector<Change> collectChanges(const ResourceGroup& view);
     // A list field (colour map, default colour map, keymaps, playback file):
     // offered holds the page's choices (FileEntry keys), current the selection
     // the page marked.
     void listChange(const ResourceGroup& view, const KRVString& name, const KRVString& posted,
                     const KRVElementList& offered, const KRVString& current,
                     std::vector<Change>& changes);
-    // Stores the changes in the level file.
-    void write(const std::vector<Change>& changes);
+    // Sets the changes at the level and commits the level file.
+    void write(ResourceGroup& group, const std::vector<Change>& changes);
     void setLevelValue(ResourceGroup& group, const KRVString& name, KRVString value) const;
     [[noreturn]] void levelAccessError(int rc);
     [[noreturn]] void badValue(const KRVString& name);
 
     std::vector<KRVString> changedNames;
+    // The group the save read (and wrote), rendered by renderHtml.
+    std::unique_ptr<ResourceGroup> saved;
 };

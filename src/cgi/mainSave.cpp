@@ -18,7 +18,7 @@ int main(int argc, char** argv) {
         page.setFiles();
         page.verifyUpdateObject();
         page.saveLevel();
-        page.KRPrefGetCGI::renderHtml();
+        page.renderHtml();
         page.restoreEnvironment();
     }
     cleanupCGI(processName, rc);

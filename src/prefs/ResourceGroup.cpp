@@ -54,13 +54,6 @@ namespace {
 const char kGroupsPrefix[] = "/usr/krovane/krv/groups/";
 const char kUsersPrefix[] = "/usr/krovane/krv/users/";
 
-// Appends "name: value\n" to file; the text is converted in place, so it is built anew.
-int writeLine(KrvFile* file, const KRVString& name, const KRVString& value, int& rc) {
-    KRVString line = name + ": " + value + "\n";
-    int written = 0;
-    return file->writeFile(line, written, rc);
-}
-
 } // namespace
 
 ResourceGroup::ResourceGroup(const KRVString& client, const KRVString& controlFile,
@@ -160,8 +153,10 @@ int ResourceGroup::readResourceData(int& rc) {
         return CRS_CONTROL_READ;
     }
     // Every control line makes a record; a repeated name is found first by lookups.
+    controlNames.clear();
     krvprefs::forEachResourceLine(text, [this](const KRVString& name, const KRVString& value) {
         resources.add(new Resource(name, value));
+        controlNames.emplace(static_cast<char*>(name), name.length());
     });
     int closeRc = 0;
     control->closeFile(closeRc);
@@ -228,9 +223,17 @@ std::map<std::string, std::string> readValues(const KRVString& text) {
 int ResourceGroup::writeLevel(KrvFile* file, const KRVString& readText,
                               const KRVString& (Resource::*value)() const, int& rc) {
     // Hand-kept lines (comments, blank lines) and the lines of unchanged resources
-    // stay as they were; a changed resource is written where it stood first.
+    // stay as they were; a changed resource is written where it stood first. The
+    // text is converted and written in one piece.
     const std::map<std::string, std::string> before = readValues(readText);
     std::set<std::string> done;
+    std::string out;
+    auto append = [&out](const KRVString& name, const KRVString& v) {
+        out.append(static_cast<char*>(name), name.length());
+        out += ": ";
+        out.append(static_cast<char*>(v), v.length());
+        out += '\n';
+    };
     const char* p = readText;
     const unsigned len = readText.length();
     unsigned start = 0;
@@ -238,38 +241,30 @@ int ResourceGroup::writeLevel(KrvFile* file, const KRVString& readText,
         unsigned end = start;
         while (end < len && p[end] != '\n')
             ++end;
+        const unsigned lineEnd = end < len ? end + 1 : end; // the line feed kept
         KRVString line(p + start, end - start);
-        const bool hasNewline = end < len;
+        const unsigned lineStart = start;
         start = end + 1;
         KRVString name, old;
         if (!krvprefs::splitResourceLine(line, name, old)) {
-            KRVString raw = hasNewline ? line + "\n" : line;
-            int written = 0;
-            if (!file->writeFile(raw, written, rc))
-                return 0;
+            out.append(p + lineStart, lineEnd - lineStart);
             continue;
         }
         const std::string key(static_cast<char*>(name), name.length());
         const Resource* r = findResource(name);
         const KRVString now = r != nullptr ? (r->*value)() : KRVString();
         const auto was = before.find(key);
-        const bool unchanged =
-            was != before.end() && std::string(static_cast<char*>(now), now.length()) == was->second;
-        if (unchanged) {
-            KRVString raw = hasNewline ? line + "\n" : line;
-            int written = 0;
-            if (!file->writeFile(raw, written, rc))
-                return 0;
+        if (was != before.end() &&
+            std::string(static_cast<char*>(now), now.length()) == was->second) {
+            out.append(p + lineStart, lineEnd - lineStart);
             continue;
         }
         if (!done.insert(key).second || now.length() == 0)
             continue;
-        if (!writeLine(file, name, now, rc))
-            return 0;
+        append(name, now);
     }
-    // A line without its line feed at the end of the text: the next line starts anew.
-    const bool openLine = len > 0 && p[len - 1] != '\n';
-    bool first = true;
+    // A last line kept without its line feed: the next line starts anew.
+    bool openLine = !out.empty() && out.back() != '\n';
     KRVElementCursor c(resources);
     for (c.setToFirst(); c.isValid(); c.setToNext()) {
         const Resource* r = static_cast<const Resource*>(c.element());
@@ -277,17 +272,16 @@ int ResourceGroup::writeLevel(KrvFile* file, const KRVString& readText,
         const std::string key(static_cast<char*>(r->getName()), r->getName().length());
         if (now.length() == 0 || before.count(key) != 0 || !done.insert(key).second)
             continue;
-        if (first && openLine) {
-            KRVString nl("\n");
-            int written = 0;
-            if (!file->writeFile(nl, written, rc))
-                return 0;
-        }
-        first = false;
-        if (!writeLine(file, r->getName(), now, rc))
-            return 0;
+        if (openLine)
+            out += '\n';
+        openLine = false;
+        append(r->getName(), now);
     }
-    return 1;
+    if (out.empty())
+        return 1;
+    KRVString text(out.data(), static_cast<unsigned>(out.size()));
+    int written = 0;
+    return file->writeFile(text, written, rc);
 }
 
 int ResourceGroup::updateXServerFiles(int& rc) {
@@ -363,6 +357,10 @@ const KRVString& ResourceGroup::getUserExec() const {
 KRVElementList& ResourceGroup::getResources() const {
     KRV_TRACE(0x2C0F);
     return resources;
+}
+
+int ResourceGroup::isControlResource(const KRVString& name) const {
+    return controlNames.count(std::string(static_cast<char*>(name), name.length())) != 0 ? 1 : 0;
 }
 
 KRVString ResourceGroup::getControlResourceValue(const KRVString& name) const {

@@ -3,6 +3,9 @@
 // value questions, changes system, group and user values and writes those files back.
 #pragma once
 
+#include <set>
+#include <string>
+
 #include "KRVElementList.h"
 #include "KRVString.h"
 
@@ -83,6 +86,9 @@ public:
     // the system, group and user files. The group keeps ownership of the records.
     KRVElementList& getResources() const;
 
+    // 1 when the control file read last holds a line for name, else 0.
+    int isControlResource(const KRVString& name) const;
+
     // The value of one level for the first record with that name; empty when none.
     KRVString getControlResourceValue(const KRVString& name) const;
     KRVString getSystemResourceValue(const KRVString& name) const;
@@ -125,6 +131,8 @@ private:
     KrvFile* systemFile;
     KrvFile* groupFile;
     KrvFile* userFile;
+    // Names of the control file's lines.
+    std::set<std::string> controlNames;
     // The level texts as read, the base of the rewrite.
     KRVString systemText;
     KRVString groupText;
