@@ -23,7 +23,7 @@ public:
     // installation root; dirs: the components of the file's directory below it
     // (for instance {"users", "anna", "KR5250"}; empty components are skipped).
     // Waits for the locks. Returns 1, or 0 with rc = errno when base cannot be
-    // opened, a component is not a directory or is a link (ELOOP/ENOTDIR), or a
+    // opened, a component is not a directory or is a link (ENOTDIR), or a
     // lock fails; then nothing stays locked.
     int lock(const char* base, const std::vector<std::string>& dirs, int& rc);
     // Releases every lock; nothing when not locked.
