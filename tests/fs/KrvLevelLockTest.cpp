@@ -80,7 +80,7 @@ TEST_F(LevelLock, LinksFilesAndAMissingBaseAreRefusedWithNothingHeld) {
         {"/usr/krovane/none", {"users"}, ENOENT},
     };
     for (const Row& r : rows) {
-        SCOPED_TRACE(r.dirs[1]);
+        SCOPED_TRACE(std::string(r.base) + " " + r.dirs.back());
         KrvLevelLock lock;
         int rc = 0;
         EXPECT_EQ(lock.lock(r.base, r.dirs, rc), 0);
