@@ -6,13 +6,9 @@
 #include <memory>
 #include <string>
 
-#include "Converter.h"
-#include "FileEntry.h"
 #include "KRSaveRules.h"
 #include "KRVElementList.h"
-#include "KRVFactory.h"
 #include "KrvConversionException.h"
-#include "KrvFile.h"
 #include "KrvLevelLock.h"
 #include "KrvMessage.h"
 #include "KrvRoot.h"
