@@ -94,7 +94,6 @@ protected:
     [[noreturn]] void resourceError(int crs, int rc);
 
 private:
-
     // The four selection lists of one rendering.
     struct Lists {
         KRVElementList* colorMap;

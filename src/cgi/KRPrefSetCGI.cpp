@@ -156,7 +156,7 @@ void KRPrefSetCGI::readGroup(ResourceGroup& group) {
     } catch (const KrvConversionException& e) {
         rc = EILSEQ;
         crs = e.getConvFile() == KRVString(krvRootPath(controlFile).c_str()) ? CRS_CONTROL_READ
-                                                                           : CRS_USER_READ;
+                                                                             : CRS_USER_READ;
     }
     if (crs == CRS_CONTROL_OPEN || crs == CRS_CONTROL_READ)
         raiseError("KRV7006", pathForMessage(controlFile), 255, KrvMessage(rc));

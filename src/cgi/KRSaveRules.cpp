@@ -89,7 +89,8 @@ bool isSameOrigin(const std::string& origin, const std::string& referer, const s
         return false;
     const size_t start = sep + 3;
     const size_t end = url.find_first_of("/?#", start);
-    std::string auth = url.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    std::string auth =
+        url.substr(start, end == std::string::npos ? std::string::npos : end - start);
     // Credentials in a referrer are not part of the host.
     if (auth.find('@') != std::string::npos || auth.empty())
         return false;

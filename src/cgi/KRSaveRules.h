@@ -14,9 +14,9 @@ inline constexpr unsigned KRV_SAVE_VALUE_MAX = 4096;
 
 enum KrvValueVerdict : int {
     KRV_VALUE_OK = 0,
-    KRV_VALUE_CONTROL = 1,          // C0 or C1 control character, DEL, NUL included
-    KRV_VALUE_TOO_LONG = 2,         // more than KRV_SAVE_VALUE_MAX characters
-    KRV_VALUE_UNREPRESENTABLE = 3,  // not convertible without loss into the file's code set
+    KRV_VALUE_CONTROL = 1,         // C0 or C1 control character, DEL, NUL included
+    KRV_VALUE_TOO_LONG = 2,        // more than KRV_SAVE_VALUE_MAX characters
+    KRV_VALUE_UNREPRESENTABLE = 3, // not convertible without loss into the file's code set
 };
 
 // Checks one submitted value (in the page's code set) for storing. toUcs2 is the

@@ -287,8 +287,7 @@ int ResourceGroup::writeLevel(KrvFile* file, const KRVString& readText,
 int ResourceGroup::updateXServerFiles(int& rc) {
     KRV_TRACE(0x2C07);
     rc = 0;
-    if (systemFile != nullptr &&
-        !writeLevel(systemFile, systemText, &Resource::getSystemValue, rc))
+    if (systemFile != nullptr && !writeLevel(systemFile, systemText, &Resource::getSystemValue, rc))
         return CRS_SYSTEM_WRITE;
     if (groupFile != nullptr && !writeLevel(groupFile, groupText, &Resource::getGroupValue, rc))
         return CRS_GROUP_WRITE;

@@ -51,7 +51,8 @@ TEST(SaveValues, VerdictsInBothPageCodeSets) {
         {"4096 characters", std::string(4096, 'x'), KRV_VALUE_OK, KRV_VALUE_OK},
         {"4097 characters", std::string(4097, 'x'), KRV_VALUE_TOO_LONG, KRV_VALUE_TOO_LONG},
         // 4096 double-byte characters are 8192 bytes but 4096 characters.
-        {"4096 kana", [] {
+        {"4096 kana",
+         [] {
              std::string s;
              for (int i = 0; i < 4096; ++i)
                  s += "\xA5\xDB";

@@ -45,9 +45,10 @@ void PageFixture::SetUp() {
         std::string l(level);
         writeTemplate(
             "wmpref" + l + ".htm",
-            pageTemplate("<HTML>PAGE=wmpref" + l +
-                         "\nBG=<INPUT VALUE=\"KRV_SUB_VEZOR*Background\">\n"
-                         "FONT=<!--\"KRV_SUB_VEZOR*Font\"-->\n<!--\"KRV_SUB_HIDDEN\"-->\n</HTML>\n"));
+            pageTemplate(
+                "<HTML>PAGE=wmpref" + l +
+                "\nBG=<INPUT VALUE=\"KRV_SUB_VEZOR*Background\">\n"
+                "FONT=<!--\"KRV_SUB_VEZOR*Font\"-->\n<!--\"KRV_SUB_HIDDEN\"-->\n</HTML>\n"));
         writeTemplate("navbrw" + l + ".htm",
                       pageTemplate("<HTML>PAGE=navbrw" + l +
                                    "\nHOME=<INPUT VALUE=\"KRV_SUB_ROZ*HomePage\">\n"

@@ -116,9 +116,9 @@ TEST_F(ShippedSave, UntouchedPagesSaveNothing) {
         const char* scope;
         const char* object;
     } rows[] = {
-        {"alice", false, "KR5250", "USER", ""}, {"alice", false, "KR3270", "USER", ""},
-        {"bob", false, "KR5250", "USER", ""},   {"bob", false, "VEZOR", "USER", ""},
-        {"alice", false, "ROZ", "USER", ""},    {"root", true, "KR5250", "SYSTEM", ""},
+        {"alice", false, "KR5250", "USER", ""},    {"alice", false, "KR3270", "USER", ""},
+        {"bob", false, "KR5250", "USER", ""},      {"bob", false, "VEZOR", "USER", ""},
+        {"alice", false, "ROZ", "USER", ""},       {"root", true, "KR5250", "SYSTEM", ""},
         {"root", true, "VEZOR", "GROUP", "sales"},
     };
     for (const Row& row : rows) {
@@ -158,8 +158,8 @@ TEST_F(ShippedSave, ChangeIsSavedAndLoggedOnceByName) {
             continue;
         ++found;
         EXPECT_NE(rec.find("krvgr"), std::string::npos) << shown(rec);
-        for (const char* part : {"alice", "KR5250", "USER alice", "KR5250*HostName",
-                                 "KR5250*HostPort"})
+        for (const char* part :
+             {"alice", "KR5250", "USER alice", "KR5250*HostName", "KR5250*HostPort"})
             EXPECT_NE(rec.find(part), std::string::npos) << part << ": " << shown(rec);
         EXPECT_EQ(rec.find("secret-host"), std::string::npos) << "value logged: " << shown(rec);
     }
