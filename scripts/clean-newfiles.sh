@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Removes stale new files: "pref<seconds>.<pid>.<counter>" files that a zrdkmpgt
-# process made next to a preference file below krv/ or SysDef/ and could not
+# Removes stale new files: "pref<seconds>.<pid>.<counter>" files that a zrdkmpgt or
+# zrdkmpst process made next to a preference file below krv/ or SysDef/ and could not
 # remove because it was killed. Any other name (a user's "K/v2.0.1", a colour map
 # "C/map1765540000.4242.1") is never touched, nor a file whose process still runs.
 # find does the removal itself, relative to the directories it opened, and

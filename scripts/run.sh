@@ -10,7 +10,7 @@ port=8080
 
 bash "$here/scripts/setup.sh"
 cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j 2 --target zrdkmpgt zrdk_templates zrdk_prefs_data zrdk_krvmsg_cat
+cmake --build "$build" -j 2 --target zrdkmpgt zrdkmpst zrdk_templates zrdk_prefs_data zrdk_krvmsg_cat
 bash "$here/scripts/stop.sh" >/dev/null 2>&1 || true
 cmake --install "$build" --prefix "$root" >/dev/null
 

@@ -26,6 +26,7 @@ LEVELS = 'sgui'
 LANGS = {
     'EN_US': {
         'lang': 'en', 'charset': 'ISO-8859-1', 'cgi': '/cgi-bin/zrdkmpgt', 'start': '/',
+        'save_cgi': '/cgi-bin/zrdkmpst', 'save': 'Save',
         'product': 'PXA Krovane Manager',
         'title': {'KR5250': '5250 Defaults', 'KR3270': '3270 Defaults',
                   'VEZOR': 'Standard Desktop Defaults', 'ROZ': 'PXA Krovane Browser Defaults'},
@@ -49,6 +50,7 @@ LANGS = {
     },
     'JA_JP': {
         'lang': 'ja', 'charset': 'EUC-JP', 'cgi': '/cgi-bin/ja/zrdkmpgt', 'start': '/ja/',
+        'save_cgi': '/cgi-bin/ja/zrdkmpst', 'save': '保存',
         'product': 'PXA Krovane マネージャー',
         'title': {'KR5250': '5250 のデフォルト', 'KR3270': '3270 のデフォルト',
                   'VEZOR': '標準デスクトップのデフォルト',
@@ -220,9 +222,11 @@ def pref_page(app, level, t):
         '<p class="krv-scope">{0} <strong id="krv-object"></strong></p>'.format(
             t[level].format(t['name'][app])),
         '<p class="krv-note">{0}</p>'.format(t['note']),
+        '<p class="krv-status" role="status"><!--"KRV_SUB_STATUS"--></p>',
         '<form id="krv-prefs" method="post" action="{0}">'.format(t['cgi']),
         '<!--"KRV_SUB_HIDDEN"-->',
         '<input type="hidden" name="KRV_TAG_VERIFY" value="YES">',
+        '<input type="hidden" name="KRV_TAG_VERSION" value="KRV_SUB_VERSION">',
         '<table class="krv-prefs">',
         '<caption>{0}</caption>'.format(t['caption']),
         '<thead><tr><th scope="col">{0}</th><th scope="col">{1}</th></tr></thead>'.format(
@@ -233,8 +237,10 @@ def pref_page(app, level, t):
         '</table>',
         '<datalist id="krv-default"><option value="DEFAULT"><option value="true">'
         '<option value="false"></datalist>',
-        '<p class="krv-buttons"><button type="submit">{0}</button> '
-        '<a href="{1}">{2}</a></p>'.format(t['refresh'], t['start'], t['back']),
+        '<p class="krv-buttons"><button type="submit" formaction="{0}">{1}</button> '
+        '<button type="submit">{2}</button> '
+        '<a href="{3}">{4}</a></p>'.format(t['save_cgi'], t['save'], t['refresh'], t['start'],
+                                           t['back']),
         '</form>',
         '<p class="krv-foot">{0} {1}: <!--"KRV_SUB_SERVER"--></p>'.format(t['product'], t['server']),
         SCRIPT,

@@ -2,10 +2,14 @@
 #include "KRPrefCGI.h"
 
 #include "Converter.h"
+#include "KRSaveRules.h"
+#include "KRVFactory.h"
 #include "KRVerify.h"
+#include "KrvFile.h"
 #include "KrvRoot.h"
 #include "KrvTrace.h"
 
+#include <cerrno>
 #include <sys/stat.h>
 
 namespace {
@@ -145,4 +149,45 @@ void KRPrefCGI::convertPrefStrings() {
     convertName(conv, keymapResource);
     convertName(conv, pathResource);
     convertName(conv, playbackResource);
+}
+
+const KRVString& KRPrefCGI::levelFile() const {
+    static const KRVString none;
+    switch (scopeType) {
+    case KRV_SCOPE_USER:
+        return userFile;
+    case KRV_SCOPE_GROUP:
+        return groupFile;
+    case KRV_SCOPE_SYSTEM:
+        return systemFile;
+    default:
+        return none;
+    }
+}
+
+KRVString KRPrefCGI::levelVersion(int& rc) {
+    KRV_TRACE(0x2A0C);
+    rc = 0;
+    const KRVString& path = levelFile();
+    if (path.length() == 0)
+        return KRVString(fileVersionText(std::string(), false).c_str());
+    // The bytes as stored: no code-set conversion takes part in the version.
+    KrvFile* file = KRVFactory::createSimpleFile(path, converters[KRV_CONV_CODE_TO_JOB]);
+    KRVString text;
+    int bytesRead = 0;
+    KRVString version;
+    if (!file->openFile(READONLY, rc, NO, NO, NOACCESS, NOACCESS, NOACCESS, KRVString(),
+                        NO_OWNER)) {
+        if (rc == ENOENT) {
+            rc = 0;
+            version = KRVString(fileVersionText(std::string(), false).c_str());
+        }
+    } else if (file->readAllFile(text, bytesRead, rc)) {
+        version = KRVString(
+            fileVersionText(std::string(static_cast<char*>(text), text.length()), true).c_str());
+    }
+    int ignored = 0;
+    file->closeFileAbort(ignored);
+    KRVFactory::deleteKrvFile(file);
+    return version;
 }

@@ -47,6 +47,15 @@ public:
     // without a converter; a failed conversion keeps the name).
     void convertPrefStrings();
 
+    // The level file the page edits: the user file for scope USER, the group
+    // file for GROUP, the system file for SYSTEM (empty for a non-administrator);
+    // empty for every other scope.
+    const KRVString& levelFile() const;
+    // The version text of the level file's bytes (see fileVersionText): "none"
+    // when the file does not exist or the page edits no level file; empty with
+    // rc = errno when it cannot be read. The file is only read.
+    KRVString levelVersion(int& rc);
+
     const KRVString& getControlFile() const { return controlFile; }
     const KRVString& getSystemFile() const { return systemFile; }
     const KRVString& getGroupFile() const { return groupFile; }

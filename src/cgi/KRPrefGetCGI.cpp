@@ -194,7 +194,10 @@ void KRPrefGetCGI::renderHtml() {
     }
     if (crs != CRS_NO_ERROR)
         resourceError(crs, rc);
+    renderPage(group);
+}
 
+void KRPrefGetCGI::renderPage(const ResourceGroup& group) {
     EntryList colorMaps, dftColorMaps, keymaps, playbacks;
     KRVString colorCurrent, dftColorCurrent, keymapCurrent, playbackCurrent;
     if (clientType == "KR5250" || clientType == "KR3270") {
@@ -246,6 +249,12 @@ void KRPrefGetCGI::fillTemplate(Text& text, const ResourceGroup& group, const Li
             next = replaceToken(text, pos, KRHtml::escapeAttribute(krvServer));
         } else if (name == "KRV_SUB_HIDDEN") {
             next = replaceToken(text, pos, hiddenVars);
+        } else if (name == "KRV_SUB_VERSION") {
+            int rc = 0;
+            next = replaceToken(text, pos,
+                                quoteStr + KRHtml::escapeAttribute(levelVersion(rc)) + quoteStr);
+        } else if (name == "KRV_SUB_STATUS") {
+            next = replaceToken(text, pos, KRHtml::escapeText(statusText));
         } else if (name == "KRV_SUB_COLORMAPPATH_SELECTION") {
             next = replaceToken(text, pos, words.colorMap);
         } else if (name == "KRV_SUB_DFTCOLORMAPPATH_SELECTION") {

@@ -39,6 +39,9 @@ public:
     //  - KRV_SUB_RBEGIN: the block up to <!--"KRV_SUB_REND is repeated per
     //    entry of the list its first "ZZZ_..." variable names.
     //  - KRV_SUB_SERVER (escaped), KRV_SUB_HIDDEN, KRV_SUB_STOP.
+    //  - KRV_SUB_VERSION: the level file's version text (levelVersion) in
+    //    double quotes; KRV_SUB_STATUS: the status text, text-escaped (empty on
+    //    a page that follows no save).
     // Values put into the page are not searched for tokens again.
     void renderHtml() override;
 
@@ -75,7 +78,14 @@ public:
     void fillInList(const KRVString& listName, const KRVString& block, int insertAt,
                     const KRVElementList* list);
 
-private:
+protected:
+    // The page from the template already read and the group's values: the
+    // selection lists, the token scan of renderHtml, the output.
+    void renderPage(const ResourceGroup& group);
+
+    // Confirmation shown through KRV_SUB_STATUS (plain text); empty by default.
+    KRVString statusText;
+
     // The resource's value at the scope's level.
     KRVString levelValue(const ResourceGroup& group, const KRVString& name) const;
     // "KR5250" for the 5250 client, else "KR3270".
@@ -83,6 +93,7 @@ private:
     // Error page for a failed readResourceData.
     [[noreturn]] void resourceError(int crs, int rc);
 
+private:
     // The four selection lists of one rendering.
     struct Lists {
         KRVElementList* colorMap;

@@ -214,6 +214,18 @@ const psaMsgDef krvMessageTable[KRV_MESSAGE_COUNT] = {
             "KRV7501: An PXA Krovane Manager internal program error occurred. %n%nError detail: %1$s. %n%nCollect this and other pertinent error messages and contact your ZOD supplier. %n%nThis message has been written to the ZOD Application Event Log."),
     KRV_ROW(3, 101, PSA_103_KRV_UNKNOWN_MSG,
             "KRV7505: Message not found. %n%nMessage identifier %1$s was not found in the PXA Krovane Manager message DLL file.  The message DLL file may not be the  correct file for the current version of PXA Krovane Manager. %n%nCollect the appropriate information and contact your ZOD supplier. %n%nThis message has been written to the ZOD Application Event Log. Message resulted from %2$s/%4$s by %3$s."),
+    KRV_ROW(3, 102, PSA_101_KRV_PREFS_CHANGED_MSG,
+            "Preferences changed since the page was opened. <SEC> <XPL> The preferences file %1$s was changed after the page was opened, or the page did not say which version of the file it shows.  Nothing was saved. <URESP> Open the page again, repeat the changes and save them.  This message has been written to the ZOD system log (file specified in syslog.conf). Message resulted from %2$s/%4$s by %3$s."),
+    KRV_ROW(3, 103, PSA_102_KRV_FOREIGN_ORIGIN_MSG,
+            "Save request not accepted from origin %1$s. <SEC> <XPL> The request to save preferences did not come from a page of this server (origin %1$s), or it did not say where it came from.  Nothing was saved. <URESP> Open the page from the start page of this server and save again.  This message has been written to the ZOD system log (file specified in syslog.conf). Message resulted from %2$s/%4$s by %3$s."),
+    KRV_ROW(3, 104, PSA_103_KRV_BAD_VALUE_MSG,
+            "Value of preference %1$s not valid. <SEC> <XPL> The value of preference %1$s contains a control character, cannot be stored in the preferences file, is longer than 4096 characters, or is not one of the choices the page offered.  Nothing was saved. <URESP> Correct the value and save again.  This message has been written to the ZOD system log (file specified in syslog.conf). Message resulted from %2$s/%4$s by %3$s."),
+    KRV_ROW(3, 105, PSA_104_KRV_LEVEL_NOT_SAVED_MSG,
+            "Preferences of level %1$s cannot be saved. <SEC> <XPL> The page names the level %1$s, which has no preferences file that you may change.  Nothing was saved. <URESP> Open the page of a level you may change and save again.  This message has been written to the ZOD system log (file specified in syslog.conf). Message resulted from %2$s/%4$s by %3$s."),
+    KRV_ROW(3, 106, PSA_105_KRV_PREFS_SAVED_MSG,
+            "Preferences saved by %1$s. <SEC> <XPL> User %1$s saved the %2$s preferences of %3$s.  Changed: %4$s. <URESP> None."),
+    KRV_ROW(6, 107, PSA_106_KRV_SAVED_TEXTMSG,
+            "Preferences saved. Settings changed:"),
 };
 
 const KrvMsgConversion krvMsgConversionTable[KRV_CONVERSION_SLOTS] = {
@@ -318,7 +330,13 @@ const KrvMsgConversion krvMsgConversionTable[KRV_CONVERSION_SLOTS] = {
     {9045, 98, 0, ""},
     {7501, 99, 1, " 1 Error_data *CHAR 0255 "},
     {7505, 100, 4, " 1 Message_id *CHAR 07 2 Job_name *CHAR 020 3 User_name *CHAR 020 4 Job_number *CHAR 10 "},
-    // Slots 101 to 106 are unused and stay zero.
+    {7056, 101, 4, " 1 File *CHAR 0255 2 Job_name *CHAR 020 3 User_name *CHAR 020 4 Job_number *CHAR 10 "},
+    {7057, 102, 4, " 1 Origin *CHAR 0255 2 Job_name *CHAR 020 3 User_name *CHAR 020 4 Job_number *CHAR 10 "},
+    {7058, 103, 4, " 1 Resource *CHAR 0255 2 Job_name *CHAR 020 3 User_name *CHAR 020 4 Job_number *CHAR 10 "},
+    {7059, 104, 4, " 1 Level *CHAR 020 2 Job_name *CHAR 020 3 User_name *CHAR 020 4 Job_number *CHAR 10 "},
+    {7060, 105, 4, " 1 User_name *CHAR 0255 2 Application *CHAR 010 3 Level *CHAR 0300 4 Resources *CHAR 1024 "},
+    {9046, 106, 0, ""},
+    // Slots 107 to 112 are unused and stay zero.
 };
 // clang-format on
 

@@ -6,8 +6,8 @@
 #include "psa.h"
 
 enum : int {
-    KRV_MESSAGE_COUNT = 101,    // rows of krvMessageTable
-    KRV_CONVERSION_SLOTS = 107, // slots of krvMsgConversionTable (101 filled, the rest zero)
+    KRV_MESSAGE_COUNT = 107,    // rows of krvMessageTable
+    KRV_CONVERSION_SLOTS = 113, // slots of krvMsgConversionTable (107 filled, the rest zero)
     KRV_SEVERITY_COUNT = 6,     // rows of krvSeverityTable
 };
 
@@ -115,6 +115,12 @@ enum KrvMessageRow : int {
     PSA_98_KRV_JVMAV_GROUP_TEXTMSG = 98,
     PSA_99_KRV_INT_PROG_ERR = 99,
     PSA_103_KRV_UNKNOWN_MSG = 100,
+    PSA_101_KRV_PREFS_CHANGED_MSG = 101,
+    PSA_102_KRV_FOREIGN_ORIGIN_MSG = 102,
+    PSA_103_KRV_BAD_VALUE_MSG = 103,
+    PSA_104_KRV_LEVEL_NOT_SAVED_MSG = 104,
+    PSA_105_KRV_PREFS_SAVED_MSG = 105,
+    PSA_106_KRV_SAVED_TEXTMSG = 106,
 };
 
 // One slot of the conversion table. Unused slots are all zero (number 0, null descriptor).

@@ -152,6 +152,16 @@ KRVString CPOSTDataBase::ValueOf(const KRVString& name) const {
     return KRVString();
 }
 
+int CPOSTDataBase::HasEntry(const KRVString& name) const {
+    KRVElementCursor cursor(*this);
+    for (cursor.setToFirst(); cursor.isValid(); cursor.setToNext()) {
+        POSTentry* e = static_cast<POSTentry*>(cursor.element());
+        if (e != nullptr && e->keyMatched(name))
+            return 1;
+    }
+    return 0;
+}
+
 int CPOSTDataBase::NumberOfEntries() const {
     KRV_TRACE(0x2709);
     return numberOfElements();

@@ -36,6 +36,8 @@ public:
 
     // Value of the entry whose name equals name exactly; empty when none.
     KRVString ValueOf(const KRVString& name) const;
+    // 1 when an entry named name exactly was received (also with an empty value).
+    int HasEntry(const KRVString& name) const;
     // Number of entries (distinct names).
     int NumberOfEntries() const;
     // 1 when the request method was POST; 0 otherwise.

@@ -6,6 +6,9 @@
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
+#include <map>
+#include <set>
+#include <string>
 
 #include "KRVFactory.h"
 #include "KrvFile.h"
@@ -73,13 +76,6 @@ int sizeAllowed(KrvFile* file, int& rc) {
 
 const char kGroupsPrefix[] = "/usr/krovane/krv/groups/";
 const char kUsersPrefix[] = "/usr/krovane/krv/users/";
-
-// Appends "name: value\n" to file; the text is converted in place, so it is built anew.
-int writeLine(KrvFile* file, const KRVString& name, const KRVString& value, int& rc) {
-    KRVString line = name + ": " + value + "\n";
-    int written = 0;
-    return file->writeFile(line, written, rc);
-}
 
 } // namespace
 
@@ -194,8 +190,10 @@ int ResourceGroup::readResourceData(int& rc) {
     }
     // Every control line makes a record; a repeated name is found first by lookups.
     reserveFor(text);
+    controlNames.clear();
     krvprefs::forEachResourceLine(text, [this](const KRVString& name, const KRVString& value) {
         append(new Resource(name, value));
+        controlNames.emplace(static_cast<char*>(name), name.length());
     });
     int closeRc = 0;
     control->closeFile(closeRc);
@@ -210,7 +208,8 @@ int ResourceGroup::readResourceData(int& rc) {
             return r == 0 ? CRS_SYSTEM_OPEN : CRS_SYSTEM_READ;
         }
         reserveFor(text);
-    krvprefs::forEachResourceLine(text, [this](const KRVString& name, const KRVString& value) {
+        systemText = text;
+        krvprefs::forEachResourceLine(text, [this](const KRVString& name, const KRVString& value) {
             findOrAppend(name)->setSystemValue(value);
         });
     }
@@ -224,7 +223,8 @@ int ResourceGroup::readResourceData(int& rc) {
             return r == 0 ? CRS_GROUP_OPEN : CRS_GROUP_READ;
         }
         reserveFor(text);
-    krvprefs::forEachResourceLine(text, [this](const KRVString& name, const KRVString& value) {
+        groupText = text;
+        krvprefs::forEachResourceLine(text, [this](const KRVString& name, const KRVString& value) {
             findOrAppend(name)->setGroupValue(value);
         });
     }
@@ -238,29 +238,101 @@ int ResourceGroup::readResourceData(int& rc) {
             return r == 0 ? CRS_USER_OPEN : CRS_USER_READ;
         }
         reserveFor(text);
-    krvprefs::forEachResourceLine(text, [this](const KRVString& name, const KRVString& value) {
+        userText = text;
+        krvprefs::forEachResourceLine(text, [this](const KRVString& name, const KRVString& value) {
             findOrAppend(name)->setUserValue(value);
         });
     }
     return CRS_NO_ERROR;
 }
 
-int ResourceGroup::updateXServerFiles(int& rc) {
-    KRV_TRACE(0x2C07);
-    rc = 0;
+namespace {
+
+// The last value each name has in a level text: the value the level was read with.
+std::map<std::string, std::string> readValues(const KRVString& text) {
+    std::map<std::string, std::string> values;
+    krvprefs::forEachResourceLine(text, [&values](const KRVString& name, const KRVString& value) {
+        values[std::string(static_cast<char*>(name), name.length())] =
+            std::string(static_cast<char*>(value), value.length());
+    });
+    return values;
+}
+
+} // namespace
+
+int ResourceGroup::writeLevel(KrvFile* file, const KRVString& readText,
+                              const KRVString& (Resource::*value)() const, int& rc) {
+    // Hand-kept lines (comments, blank lines) and the lines of unchanged resources
+    // stay as they were; a changed resource is written where it stood first. The
+    // text is converted and written in one piece.
+    const std::map<std::string, std::string> before = readValues(readText);
+    std::set<std::string> done;
+    std::string out;
+    auto append = [&out](const KRVString& name, const KRVString& v) {
+        out.append(static_cast<char*>(name), name.length());
+        out += ": ";
+        out.append(static_cast<char*>(v), v.length());
+        out += '\n';
+    };
+    const char* p = readText;
+    const unsigned len = readText.length();
+    unsigned start = 0;
+    while (start < len) {
+        unsigned end = start;
+        while (end < len && p[end] != '\n')
+            ++end;
+        const unsigned lineEnd = end < len ? end + 1 : end; // the line feed kept
+        KRVString line(p + start, end - start);
+        const unsigned lineStart = start;
+        start = end + 1;
+        KRVString name, old;
+        if (!krvprefs::splitResourceLine(line, name, old)) {
+            out.append(p + lineStart, lineEnd - lineStart);
+            continue;
+        }
+        const std::string key(static_cast<char*>(name), name.length());
+        const Resource* r = findResource(name);
+        const KRVString now = r != nullptr ? (r->*value)() : KRVString();
+        const auto was = before.find(key);
+        if (was != before.end() &&
+            std::string(static_cast<char*>(now), now.length()) == was->second) {
+            out.append(p + lineStart, lineEnd - lineStart);
+            continue;
+        }
+        if (!done.insert(key).second || now.length() == 0)
+            continue;
+        append(name, now);
+    }
+    // A last line kept without its line feed: the next line starts anew.
+    bool openLine = !out.empty() && out.back() != '\n';
     KRVElementCursor c(resources);
     for (c.setToFirst(); c.isValid(); c.setToNext()) {
         const Resource* r = static_cast<const Resource*>(c.element());
-        if (systemFile != nullptr && r->getSystemValue().length() != 0 &&
-            !writeLine(systemFile, r->getName(), r->getSystemValue(), rc))
-            return CRS_SYSTEM_WRITE;
-        if (groupFile != nullptr && r->getGroupValue().length() != 0 &&
-            !writeLine(groupFile, r->getName(), r->getGroupValue(), rc))
-            return CRS_GROUP_WRITE;
-        if (userFile != nullptr && r->getUserValue().length() != 0 &&
-            !writeLine(userFile, r->getName(), r->getUserValue(), rc))
-            return CRS_USER_WRITE;
+        const KRVString& now = (r->*value)();
+        const std::string key(static_cast<char*>(r->getName()), r->getName().length());
+        if (now.length() == 0 || before.count(key) != 0 || !done.insert(key).second)
+            continue;
+        if (openLine)
+            out += '\n';
+        openLine = false;
+        append(r->getName(), now);
     }
+    if (out.empty())
+        return 1;
+    KRVString text(out.data(), static_cast<unsigned>(out.size()));
+    int written = 0;
+    return file->writeFile(text, written, rc);
+}
+
+int ResourceGroup::updateXServerFiles(int& rc) {
+    KRV_TRACE(0x2C07);
+    rc = 0;
+    if (systemFile != nullptr && !writeLevel(systemFile, systemText, &Resource::getSystemValue, rc))
+        return CRS_SYSTEM_WRITE;
+    if (groupFile != nullptr && !writeLevel(groupFile, groupText, &Resource::getGroupValue, rc))
+        return CRS_GROUP_WRITE;
+    if (userFile != nullptr && !writeLevel(userFile, userText, &Resource::getUserValue, rc))
+        return CRS_USER_WRITE;
     if (systemFile != nullptr) {
         if (!systemFile->closeFile(rc))
             return CRS_SYSTEM_CLOSE;
@@ -288,6 +360,7 @@ void ResourceGroup::cleanupFiles() {
         (*f)->closeFileAbort(rc);
         KRVFactory::deleteKrvFile(*f);
     }
+    systemText = groupText = userText = KRVString();
 }
 
 const KRVString& ResourceGroup::getClient() const {
@@ -323,6 +396,10 @@ const KRVString& ResourceGroup::getUserExec() const {
 KRVElementList& ResourceGroup::getResources() const {
     KRV_TRACE(0x2C0F);
     return resources;
+}
+
+int ResourceGroup::isControlResource(const KRVString& name) const {
+    return controlNames.count(std::string(static_cast<char*>(name), name.length())) != 0 ? 1 : 0;
 }
 
 KRVString ResourceGroup::getControlResourceValue(const KRVString& name) const {

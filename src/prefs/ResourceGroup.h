@@ -3,6 +3,8 @@
 // value questions, changes system, group and user values and writes those files back.
 #pragma once
 
+#include <set>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 
@@ -63,10 +65,14 @@ public:
     // propagates KrvConversionException (files opened so far stay with this object).
     // Calling it again first discards level files still open from an earlier call.
     int readResourceData(int& rc);
-    // Writes every non-empty value of each open level, in list order, to a new file
-    // for that level, then commits system, group and user file in that order. A write
-    // or close failure returns at once (files not yet committed stay open, are
-    // discarded at destruction). Levels not read are untouched.
+    // Writes each open level to a new file, then commits system, group and user file
+    // in that order. The new file keeps the text that was read: lines that hold no
+    // resource and the lines of resources whose value at that level did not change
+    // stay byte for byte. A changed resource is written "name: value" in place of its
+    // first line (its repeats are dropped; an emptied value drops every line); values
+    // of names the file did not hold are appended in list order. A write or close
+    // failure returns at once (files not yet committed stay open, are discarded at
+    // destruction). Levels not read are untouched.
     int updateXServerFiles(int& rc);
     // Closes each open level file discarding what was written, and releases it.
     void cleanupFiles();
@@ -83,6 +89,9 @@ public:
     // callers walk the list but do not add or remove records (lookups by name go
     // through an index kept beside it).
     KRVElementList& getResources() const;
+
+    // 1 when the control file read last holds a line for name, else 0.
+    int isControlResource(const KRVString& name) const;
 
     // The value of one level for the first record with that name; empty when none.
     KRVString getControlResourceValue(const KRVString& name) const;
@@ -108,6 +117,9 @@ public:
 
 private:
     Resource* findResource(const KRVString& name) const;
+    // Writes one level's new file from the text it was read with; 0 on a failed write.
+    int writeLevel(KrvFile* file, const KRVString& readText,
+                   const KRVString& (Resource::*value)() const, int& rc);
     Resource* findOrAppend(const KRVString& name);
     // Appends r to the list; it becomes the indexed record of its name unless an
     // earlier record has that name.
@@ -132,6 +144,12 @@ private:
     KrvFile* systemFile;
     KrvFile* groupFile;
     KrvFile* userFile;
+    // Names of the control file's lines.
+    std::set<std::string> controlNames;
+    // The level texts as read, the base of the rewrite.
+    KRVString systemText;
+    KRVString groupText;
+    KRVString userText;
     Converter* nameConverter;
     Converter* readConverter;
     Converter* writeConverter;

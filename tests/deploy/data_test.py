@@ -55,7 +55,12 @@ for lang in ('EN_US', 'JA_JP'):
                 continue
             text = ucs2(page)
             what = '%s/%s%s.htm' % (lang, stem, level)
-            for token in ('"KRV_SUB_HIDDEN"', '"KRV_SUB_SERVER"', 'charset='):
+            save = '/cgi-bin/zrdkmpst' if lang == 'EN_US' else '/cgi-bin/ja/zrdkmpst'
+            for token in ('"KRV_SUB_HIDDEN"', '"KRV_SUB_SERVER"', 'charset=',
+                          '<input type="hidden" name="KRV_TAG_VERSION" value="KRV_SUB_VERSION">',
+                          '<!--"KRV_SUB_STATUS"-->',
+                          '<button type="submit" formaction="%s">' % save,
+                          '<button type="submit">'):
                 if token not in text:
                     failures.append('%s: %s missing' % (what, token))
             for name in names:

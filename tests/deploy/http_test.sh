@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # End to end through the installed tree and a real lighttpd, with curl: Basic
 # authentication, every preference page of both languages, the file selection
-# lists, error pages with catalog texts, and HTML validity of all of them.
+# lists, error pages with catalog texts, saves in both languages, and HTML
+# validity of all of them.
 # Usage: http_test.sh BUILD_DIR
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/lib.sh" "$1"
@@ -144,6 +145,35 @@ bob|/cgi-bin/zrdkmpgt|EN_US|YES|KR5250|USER|bob||KRV7020;does not have the prope
 root|/cgi-bin/zrdkmpgt|EN_US|YES|KR5250|USER|nosuchuser||KRV7034;User nosuchuser not found
 root|/cgi-bin/zrdkmpgt|EN_US|YES|KR5250|GROUP|nosuchgroup||KRV7039;Group nosuchgroup not found
 alice|/cgi-bin/ja/zrdkmpgt|JA_JP|NO|ROZ|USER|alice|bob|KRV7005;ユーザー bob の認証中にエラーが発生しました
+CASES
+
+# --- Saves through the server, in both languages: without an origin the save is
+# refused; with the server's origin it is confirmed and the next page shows it.
+# user|admin|client|scope|object|language|resource|value|confirmation
+version_of() { sed -n 's/.*name="KRV_TAG_VERSION" value="\([^"]*\)".*/\1/p' "$1" | head -1; }
+while IFS='|' read -r user admin client scope object lang res value confirm; do
+  base=/cgi-bin; [ "$lang" = JA_JP ] && base=/cgi-bin/ja
+  what="save of $client $scope $object as $user ($lang)"
+  enc=-latin1; [ "$lang" = JA_JP ] && enc=-raw
+  post_form "$user" "$base/zrdkmpgt" "$admin" "$client" "$scope" "$object" "$lang"
+  ver=$(version_of "$body")
+  [ -n "$ver" ] || { fail "$what: page without a version"; continue; }
+  save=(--data-urlencode "KRV_TAG_VERSION=$ver" --data-urlencode "$res=$value")
+  post_form "$user" "$base/zrdkmpst" "$admin" "$client" "$scope" "$object" "$lang" "${save[@]}"
+  has "$body" KRV7057 || fail "$what: a request without origin was not refused"
+  post_form "$user" "$base/zrdkmpst" "$admin" "$client" "$scope" "$object" "$lang" "${save[@]}" \
+    -H "Origin: $KRV_URL"
+  page=$body.utf8
+  utf8 "$body" "$lang" >"$page" || fail "$what: page not in the code set of $lang"
+  [ "$status" = 200 ] || fail "$what: status $status"
+  has "$page" "$confirm" || { fail "$what: no confirmation"; head -c 1500 "$page" >&2; }
+  has "$page" "name=\"$res\" value=\"$value\"" || fail "$what: saved value not shown"
+  check_html "$body" "$enc" "$what"
+  post_form "$user" "$base/zrdkmpgt" "$admin" "$client" "$scope" "$object" "$lang"
+  has "$body" "name=\"$res\" value=\"$value\"" || fail "$what: the next page lacks the value"
+done <<'CASES'
+alice|NO|KR5250|USER|alice|EN_US|KR5250*HostName|as400.saved.example|Preferences saved. Settings changed: 1
+root|YES|KR3270|SYSTEM||JA_JP|KR3270*HostName|mvs2.example|設定を保存しました。変更された設定項目の数: 1
 CASES
 
 exit "$KRV_FAILED"

@@ -82,7 +82,7 @@ TEST(MessageTable, EveryRowHasTheFrameItsNumbersAndConsistentParameters) {
         EXPECT_EQ(c.parmCount, groups);
         // A text must not name a value its descriptor cannot deliver.
         EXPECT_LE(highestParameter(text), c.parmCount);
-        bool pageText = c.msgNumber >= 9002 && c.msgNumber <= 9045;
+        bool pageText = c.msgNumber >= 9002 && c.msgNumber <= 9046;
         EXPECT_EQ(d.severity == 6, pageText);
         EXPECT_EQ(text.find("<SEC>") != std::string::npos,
                   !pageText && c.msgNumber != 7050 && c.msgNumber != 7501 && c.msgNumber != 7505);

@@ -156,7 +156,8 @@ E2eRun E2eFixture::runBody(const std::string& body) {
         env["CONTENT_LENGTH"] = std::to_string(body.size());
     for (const auto& [k, v] : cgiEnv)
         env[k] = v;
-    zrdktest::ProcessResult p = zrdktest::runProcess({zrdktest::programPath()}, env, body);
+    zrdktest::ProcessResult p = zrdktest::runProcess(
+        command.empty() ? std::vector<std::string>{zrdktest::programPath()} : command, env, body);
     E2eRun r;
     r.exitStatus = p.exitStatus;
     r.signal = p.signal;

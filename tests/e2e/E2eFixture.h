@@ -87,8 +87,10 @@ protected:
     // REMOTE_USER=anna, SERVER_NAME/SERVER_PORT/HTTP_HOST; CONTENT_LENGTH is
     // set by run from the body unless given here. Change or erase entries freely.
     std::map<std::string, std::string> cgiEnv;
-    // Runs zrdkmpgt with cgiEnv (plus KROVANE_ROOT, NLSPATH and nss_wrapper)
-    // and the form body on stdin.
+    // Command of the next runs; empty: zrdkmpgt.
+    std::vector<std::string> command;
+    // Runs the command (zrdkmpgt unless set) with cgiEnv (plus KROVANE_ROOT,
+    // NLSPATH and nss_wrapper) and the form body on stdin.
     E2eRun run(const Fields& form);
     // As run, with a raw body.
     E2eRun runBody(const std::string& body);

@@ -36,7 +36,7 @@ void PageFixture::SetUp() {
                           "*PlayBackPath:\n");
         std::string lower = s == "KR5250" ? "kr5250" : "kr3270";
         for (const char* level : {"s", "g", "u", "i"})
-            writeTemplate(lower + level + ".htm", emulatorTemplate(lower + level, s));
+            writeTemplate(lower + level + ".htm", pageTemplate(emulatorTemplate(lower + level, s)));
     }
     writePrefFile("/usr/krovane/SysDef//VEZor/pref", "VEZOR*Background: grey\nVEZOR*Font: fixed\n");
     writePrefFile("/usr/krovane/SysDef//ROZ/pref",
@@ -45,14 +45,16 @@ void PageFixture::SetUp() {
         std::string l(level);
         writeTemplate(
             "wmpref" + l + ".htm",
-            "<HTML>PAGE=wmpref" + l +
+            pageTemplate(
+                "<HTML>PAGE=wmpref" + l +
                 "\nBG=<INPUT VALUE=\"KRV_SUB_VEZOR*Background\">\n"
-                "FONT=<!--\"KRV_SUB_VEZOR*Font\"-->\n<!--\"KRV_SUB_HIDDEN\"-->\n</HTML>\n");
+                "FONT=<!--\"KRV_SUB_VEZOR*Font\"-->\n<!--\"KRV_SUB_HIDDEN\"-->\n</HTML>\n"));
         writeTemplate("navbrw" + l + ".htm",
-                      "<HTML>PAGE=navbrw" + l +
-                          "\nHOME=<INPUT VALUE=\"KRV_SUB_ROZ*HomePage\">\n"
-                          "PROXY=<!--\"KRV_SUB_ROZ*Proxy\"-->\n"
-                          "SERVER=<!--\"KRV_SUB_SERVER\"-->\n<!--\"KRV_SUB_HIDDEN\"-->\n</HTML>\n");
+                      pageTemplate("<HTML>PAGE=navbrw" + l +
+                                   "\nHOME=<INPUT VALUE=\"KRV_SUB_ROZ*HomePage\">\n"
+                                   "PROXY=<!--\"KRV_SUB_ROZ*Proxy\"-->\n"
+                                   "SERVER=<!--\"KRV_SUB_SERVER\"-->\n<!--\"KRV_SUB_HIDDEN\"-->"
+                                   "\n</HTML>\n"));
     }
     zrdktest::makeDirs(path("/usr/krovane/krv/users"));
     zrdktest::makeDirs(path("/usr/krovane/krv/groups"));

@@ -13,6 +13,9 @@ class PageFixture : public E2eFixture {
 protected:
     void SetUp() override;
 
+    // Hook for fixtures that need more tokens in every page template written
+    // by SetUp; the template unchanged here.
+    virtual std::string pageTemplate(const std::string& utf8) const { return utf8; }
     // The page template of a 5250 or 3270 client: every token kind, the four
     // repeat blocks and a STOP token with a token behind it.
     static std::string emulatorTemplate(const std::string& page, const std::string& client);

@@ -8,7 +8,7 @@ SUBS := classlib psa containers text diag fs form prefs cgi
 INC := $(foreach s,$(SUBS),-I$(ROOT)/src/$(s))
 CXXFLAGS := -std=c++20 -O1 -g $(SAN) $(INC) -DZRDK_ROOT='"/usr/krovane"' -MMD -MP
 
-SRCS := $(filter-out %/main.cpp,$(wildcard $(foreach s,$(SUBS),$(ROOT)/src/$(s)/*.cpp)))
+SRCS := $(filter-out %/main.cpp %/mainSave.cpp,$(wildcard $(foreach s,$(SUBS),$(ROOT)/src/$(s)/*.cpp)))
 OBJS := $(patsubst $(ROOT)/src/%.cpp,$(B)/obj/%.o,$(SRCS))
 TARGETS := $(basename $(notdir $(wildcard $(ROOT)/tests/fuzz/fuzz_*.cpp)))
 BINS := $(addprefix $(B)/,$(TARGETS))

@@ -202,14 +202,15 @@ CgiRun HardFixture::runTraced(const std::string& body, const std::string& calls,
                              env, body));
 }
 
-CgiRun HardFixture::runWithDev(const std::string& body, const std::string& devDir) {
+CgiRun HardFixture::runWithDev(const std::string& body, const std::string& devDir,
+                               const std::string& program) {
     std::map<std::string, std::string> env = programEnv(body);
     env["KRV_PRELOAD"] = env["LD_PRELOAD"];
     env.erase("LD_PRELOAD");
     return toRun(zrdktest::runProcess(
         {"/usr/bin/unshare", "--mount", "--propagation", "private", "/bin/sh", "-c",
          "mount --bind \"$1\" /dev && exec env LD_PRELOAD=\"$KRV_PRELOAD\" \"$2\"", "sh", devDir,
-         zrdktest::programPath()},
+         program.empty() ? zrdktest::programPath() : program},
         env, body));
 }
 

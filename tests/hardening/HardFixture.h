@@ -68,8 +68,10 @@ protected:
     // Runs under strace -f -y, writing the trace of `calls` to traceFile.
     CgiRun runTraced(const std::string& body, const std::string& calls,
                      const std::string& traceFile);
-    // Runs in a private mount namespace whose /dev is devDir (holding a "log" socket).
-    CgiRun runWithDev(const std::string& body, const std::string& devDir);
+    // Runs program (zrdkmpgt when empty) in a private mount namespace whose
+    // /dev is devDir (holding a "log" socket).
+    CgiRun runWithDev(const std::string& body, const std::string& devDir,
+                      const std::string& program = std::string());
 
     // Asserts the common properties of every response: no signal, exit 0 with
     // a preference page or 255 with an error page, one header, no NUL, and

@@ -162,7 +162,7 @@ TEST_F(ResourceGroupTest, RepeatedLevelNameOverwritesAndUserWinsOverAll) {
     EXPECT_EQ(g.getResources().numberOfElements(), 1);
 }
 
-TEST_F(ResourceGroupTest, UpdateRewritesLevelFilesInListOrder) {
+TEST_F(ResourceGroupTest, UpdateKeepsUnchangedLinesAndAppendsNewNames) {
     write(kControl, "a: 1\nb: 2\nc: 3\n");
     write(kSystem, "# admin notes\nb: sys\n");
     write(kUser, "c: mine\r\na: first\r\n");
@@ -176,12 +176,35 @@ TEST_F(ResourceGroupTest, UpdateRewritesLevelFilesInListOrder) {
     g.setSystemResourceValue("b", empty);
     ASSERT_EQ(g.updateXServerFiles(rc), CRS_NO_ERROR) << rc;
     EXPECT_EQ(rc, 0);
-    // List order (control file first), "name: value" lines, the mark in front.
-    EXPECT_EQ(readFile(tree.host(kUser)), ucs2be("a: first\nc: mine\nfresh: new value\n"));
-    // No value left at the system level: only the mark; the ignored line is gone.
-    EXPECT_EQ(readFile(tree.host(kSystem)), ucs2be(""));
+    // Unchanged lines keep their bytes (CR included); a new name goes at the end.
+    EXPECT_EQ(readFile(tree.host(kUser)), ucs2be("c: mine\r\na: first\r\nfresh: new value\n"));
+    // The emptied value loses its line; the line without a resource stays.
+    EXPECT_EQ(readFile(tree.host(kSystem)), ucs2be("# admin notes\n"));
     EXPECT_EQ(readFile(tree.host(kControl)), controlBefore);
     EXPECT_EQ(bytes(g.getControlResourceValue("fresh")), "");
+}
+
+// A changed value takes the place of its first line and drops the repeats; the
+// other lines, repeated or oddly spaced, stay as written.
+TEST_F(ResourceGroupTest, UpdateRewritesOnlyChangedResources) {
+    write(kControl, "a: 1\nb: 2\n");
+    write(kUser, "b:x\n\n! note\na:  one\nb: y\nb:   z\nlast:v");
+    ResourceGroup g = group("", "", kUser);
+    int rc = 0;
+    ASSERT_EQ(g.readResourceData(rc), CRS_NO_ERROR);
+    KRVString value("two");
+    g.setUserResourceValue("a", value);
+    KRVString added("w");
+    g.setUserResourceValue("new", added);
+    ASSERT_EQ(g.updateXServerFiles(rc), CRS_NO_ERROR) << rc;
+    EXPECT_EQ(contents(kUser), "b:x\n\n! note\na: two\nb: y\nb:   z\nlast:v\nnew: w\n");
+
+    ResourceGroup again = group("", "", kUser);
+    ASSERT_EQ(again.readResourceData(rc), CRS_NO_ERROR);
+    KRVString b("q");
+    again.setUserResourceValue("b", b);
+    ASSERT_EQ(again.updateXServerFiles(rc), CRS_NO_ERROR) << rc;
+    EXPECT_EQ(contents(kUser), "b: q\n\n! note\na: two\nlast:v\nnew: w\n");
 }
 
 TEST_F(ResourceGroupTest, MissingLevelFilesAreCreatedOnlyByUpdate) {

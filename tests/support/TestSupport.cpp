@@ -312,6 +312,9 @@ ProcessResult runProcess(const std::vector<std::string>& argv,
 std::string programPath() {
     return ZRDK_EXE;
 }
+std::string saveProgramPath() {
+    return ZRDK_SAVE_EXE;
+}
 std::string sourceDir() {
     return ZRDK_SOURCE_DIR;
 }
@@ -323,7 +326,7 @@ std::string urlEncode(const std::string& s) {
     static const char* hex = "0123456789ABCDEF";
     std::string o;
     for (unsigned char c : s) {
-        if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~')
+        if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~' || c == '*')
             o += static_cast<char>(c);
         else if (c == ' ')
             o += '+';

@@ -92,6 +92,8 @@ ProcessResult runProcess(const std::vector<std::string>& argv,
 
 // Path of the built zrdkmpgt executable.
 std::string programPath();
+// Path of the built save program zrdkmpst.
+std::string saveProgramPath();
 // Source and build directories of the project.
 std::string sourceDir();
 std::string binaryDir();
