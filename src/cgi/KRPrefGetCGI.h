@@ -63,11 +63,13 @@ public:
     // client-side path ("/krovane/userbase/users/..."); nothing when the
     // directory cannot be listed.
     void queryFiles(const KRVString& dir, const KRVString& pattern, KRVElementList* list);
-    // For every comma-separated item of current except "0" whose server-side
-    // file exists: a FileEntry marked current, replacing an entry of the same
-    // key. Items whose server path would leave the users directory (an empty
-    // remainder or a "." or ".." component) are skipped.
-    void addCurrentValue(const KRVString& current, KRVElementList* list);
+    // For every comma-separated item of current except "0" that names an entry
+    // directly in the list directory dir (client-side name of dir, "/", a name
+    // without '/') that exists and is not a link there (asked of the open
+    // directory without following links): a FileEntry marked current, replacing
+    // an entry of the same key. Any other item names no file of the list and is
+    // skipped; so is every item when dir cannot be opened.
+    void addCurrentValue(const KRVString& dir, const KRVString& current, KRVElementList* list);
     // Inserts at insertAt (1-based position in the template text) one copy of
     // block per list entry, in list order, with the "<listName>_VALUE"
     // variable replaced by the entry's quoted, escaped key (+ " SELECTED" for
