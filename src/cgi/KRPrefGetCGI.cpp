@@ -467,34 +467,44 @@ void KRPrefGetCGI::addCurrentValue(const KRVString& dir, const KRVString& curren
         return;
     const KRVString server = converted(converters[KRV_CONV_CODE_TO_JOB], kServerUsersDir);
     const KRVString client = converted(converters[KRV_CONV_CODE_TO_JOB], kClientUsersDir);
-    // The list directory as the client names it: a value names a file of the list
-    // only when it is that directory, '/', and a name with no further '/'.
+    // dir is <users>/<user><kind>; a value names a file of such a list only as
+    // <client users>/<owner><kind>/<name>, with no further '/' in the name.
     const KRVString remainder =
         dir.length() > server.length() ? dir.subString(server.length() + 1) : KRVString();
-    const KRVString listDir = client + remainder + "/";
-    const unsigned ownerEnd = remainder.indexOf('/');
-    const KRVString owner = ownerEnd == 0 ? remainder : remainder.subString(1, ownerEnd - 1);
-    KRVString name(dir);
-    DirInterface directory(name, converters[KRV_CONV_CODE_TO_JOB]);
-    int rc = 0;
-    if (directory.openDir(rc) != 1)
-        return; // no list directory (or a link): no value names a file of it
+    const unsigned userEnd = remainder.indexOf('/');
+    if (userEnd == 0)
+        return;
+    const KRVString kind = remainder.subString(userEnd) + "/";
     KRVString rest = current + ",";
     while (rest.length() != 0) {
         KRVString item;
         rest.parse(item, ',');
-        if (item == "0" || !startsWith(item, listDir) || item.length() == listDir.length())
+        if (item == "0" || !startsWith(item, client))
             continue;
-        const KRVString entryName = item.subString(listDir.length() + 1);
-        // Asked of the open list directory without following links: a value can
-        // make the page probe nothing else.
-        if (directory.entryExists(entryName, rc) != 1) {
+        const KRVString path = item.subString(client.length() + 1);
+        const unsigned ownerEnd = path.indexOf('/');
+        if (ownerEnd <= 1)
+            continue;
+        const KRVString owner = path.subString(1, ownerEnd - 1);
+        const KRVString tail = path.subString(ownerEnd);
+        if (owner == "." || owner == ".." || !startsWith(tail, kind) ||
+            tail.length() == kind.length()) {
             KRV_TRACE_POINT(0x2B0E, 1);
             continue;
         }
+        const KRVString entryName = tail.subString(kind.length() + 1);
+        // The owner's list directory by the link-free walk, the name asked of it
+        // without following links: a value can make the page probe nothing else.
+        KRVString listDir = server + owner + kind.subString(1, kind.length() - 1);
+        DirInterface directory(listDir, converters[KRV_CONV_CODE_TO_JOB]);
+        int rc = 0;
+        if (directory.openDir(rc) != 1 || directory.entryExists(entryName, rc) != 1) {
+            KRV_TRACE_POINT(0x2B0E, 2);
+            continue;
+        }
+        directory.closeDir(rc);
         KRVElement* old = list->elementWithKey(item);
         list->addOrReplaceElementWithKey(new FileEntry(item, entryName, owner, 1));
         delete old;
     }
-    directory.closeDir(rc);
 }

@@ -36,6 +36,10 @@ void DirFd::reset(int fd) {
     fd_ = fd;
 }
 
+int ParentDir::at() const {
+    return dir.valid() ? dir.get() : AT_FDCWD;
+}
+
 namespace {
 
 constexpr int kDirFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
@@ -183,6 +187,14 @@ bool belowInstallRoot(const std::string& path, std::string& rel) {
 int openParent(const std::string& path, ParentDir& out, const MakeDirs* make) {
     if (!path.empty() && path.back() == '/')
         return EISDIR;
+    std::string rel;
+    if (make == nullptr && !path.empty() && !belowInstallRoot(path, rel)) {
+        // Outside the installation the name stays whole, resolved by the system.
+        out.dir.reset();
+        out.leaf = path;
+        out.noFollow = false;
+        return 0;
+    }
     Split s;
     if (const int err = split(path, s))
         return err;
@@ -202,6 +214,11 @@ int openParent(const std::string& path, ParentDir& out, const MakeDirs* make) {
 }
 
 int openDirectory(const std::string& path, DirFd& out) {
+    std::string rel;
+    if (!path.empty() && !belowInstallRoot(path, rel)) {
+        out.reset(open(path.c_str(), kDirFlags));
+        return out.valid() ? 0 : errno;
+    }
     Split s;
     if (const int err = split(path, s))
         return err;
@@ -209,6 +226,9 @@ int openDirectory(const std::string& path, DirFd& out) {
 }
 
 int statName(const std::string& path, struct stat& st) {
+    std::string rel;
+    if (!belowInstallRoot(path, rel))
+        return stat(path.c_str(), &st) == 0 ? 0 : errno;
     ParentDir p;
     if (const int err = openParent(path, p)) {
         // The root itself (no last component) is stated as a directory.

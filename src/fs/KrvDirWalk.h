@@ -41,17 +41,22 @@ struct MakeDirs {
 // A file name split for the *at calls: the descriptor of the directory holding it
 // and the last component. noFollow is true when the name lies below the
 // installation root; then no component, the last included, may be a link.
+// Outside the root without directories to make, dir stays empty and leaf is the
+// whole name (the *at calls then take AT_FDCWD).
 struct ParentDir {
     DirFd dir;
     std::string leaf;
     bool noFollow = false;
+    // The descriptor for the *at calls.
+    int at() const;
 };
 
 // True when path (after root mapping) lies below the installation root, the root
 // itself included; rel receives the part after the root, without leading '/'.
 bool belowInstallRoot(const std::string& path, std::string& rel);
 
-// Opens the directory holding path's last component. Below the installation root
+// Opens the directory holding path's last component (outside the root without make:
+// nothing is opened, see ParentDir). Below the installation root
 // each directory is opened from a descriptor of the root with
 // O_DIRECTORY | O_NOFOLLOW: a link gives ELOOP (ENOTDIR when a component is some other
 // file); a "." component is skipped and ".." is refused (EINVAL). Other names are

@@ -17,6 +17,24 @@
 
 namespace {
 
+// Makes a rename in parent durable: the held directory, or outside the installation
+// the directory of name.
+int syncDirectory(const krvfs::ParentDir& parent, const std::string& name) {
+    if (parent.dir.valid())
+        return fsync(parent.dir.get());
+    const std::string::size_type slash = name.rfind('/');
+    const std::string dir =
+        slash == std::string::npos ? "." : slash == 0 ? "/" : name.substr(0, slash);
+    const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    const int r = fsync(fd);
+    const int saved = errno;
+    close(fd);
+    errno = saved;
+    return r;
+}
+
 KRVString mappedName(KRVString& name) {
     const std::string raw = krvfs::bytesOf(name);
     if (krvfs::hasEmbeddedNul(raw))
@@ -61,11 +79,7 @@ int KrvFileImpl::createNewFile(unsigned mode, int& rc) {
                       static_cast<long>(getpid()), ++counter);
         const std::string name = base + suffix;
         const std::string leaf = parent.leaf + suffix;
-        if (!parent.dir.valid()) {
-            errno = EBADF;
-            break;
-        }
-        const int fd = openat(parent.dir.get(), leaf.c_str(),
+        const int fd = openat(parent.at(), leaf.c_str(),
                               O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
                               static_cast<mode_t>(mode));
         if (fd >= 0) {
@@ -117,7 +131,8 @@ int KrvFileImpl::closeFile(int& rc) {
     }
     if (writeFd != KRV_FILE_NOT_OPEN) {
         const std::string temp = krvfs::bytesOf(tempFileName);
-        const int dir = parent.dir.get();
+        const std::string name = krvfs::bytesOf(fileName);
+        const int dir = parent.at();
         if (ok && fsync(writeFd) != 0) {
             rc = errno;
             ok = 0;
@@ -136,7 +151,7 @@ int KrvFileImpl::closeFile(int& rc) {
         }
         if (!ok) {
             unlinkat(dir, tempLeaf.c_str(), 0); // a closed new file can never be committed
-        } else if (fsync(dir) != 0) {
+        } else if (syncDirectory(parent, name) != 0) {
             rc = errno;
             ok = 0;
         }
@@ -158,8 +173,7 @@ int KrvFileImpl::closeFileAbort(int& rc) {
     if (writeFd != KRV_FILE_NOT_OPEN) {
         close(writeFd);
         const std::string temp = krvfs::bytesOf(tempFileName);
-        if (parent.dir.valid())
-            unlinkat(parent.dir.get(), tempLeaf.c_str(), 0);
+        unlinkat(parent.at(), tempLeaf.c_str(), 0);
         krvfs::forgetNewFile(temp);
     }
     readFd = writeFd = KRV_FILE_NOT_OPEN;
@@ -319,7 +333,7 @@ int KrvFileImpl::deleteFile(int& rc) {
     krvfs::ParentDir dir;
     if ((rc = krvfs::openParent(name, dir)) != 0)
         return 0;
-    if (unlinkat(dir.dir.get(), dir.leaf.c_str(), 0) != 0) {
+    if (unlinkat(dir.at(), dir.leaf.c_str(), 0) != 0) {
         rc = errno;
         return 0;
     }

@@ -115,7 +115,7 @@ int KrvPlatFileImpl::openFile(int access, int& rc, int create, int makeDirs, uns
     struct stat st;
     bool exists = false;
     if (walked == 0) {
-        if (fstatat(parent.dir.get(), parent.leaf.c_str(), &st,
+        if (fstatat(parent.at(), parent.leaf.c_str(), &st,
                     parent.noFollow ? AT_SYMLINK_NOFOLLOW : 0) == 0) {
             if (parent.noFollow && S_ISLNK(st.st_mode)) {
                 rc = ELOOP;
@@ -149,7 +149,7 @@ int KrvPlatFileImpl::openFile(int access, int& rc, int create, int makeDirs, uns
         const int flags =
             O_RDONLY | O_CLOEXEC | O_NONBLOCK | (parent.noFollow ? O_NOFOLLOW : 0);
         for (int attempt = 1;; ++attempt) {
-            readFd = openat(parent.dir.get(), parent.leaf.c_str(), flags);
+            readFd = openat(parent.at(), parent.leaf.c_str(), flags);
             if (readFd >= 0)
                 break;
             if (errno != EBUSY || attempt >= 3) {
