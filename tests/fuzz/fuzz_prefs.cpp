@@ -199,6 +199,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                         nullptr, gRead, gWrite);
         int rc = 0;
         int crs = -1;
+        g.setWrittenLevels(LEVEL_ALL);
         try {
             crs = g.readResourceData(rc);
         } catch (const KrvConversionException&) {
