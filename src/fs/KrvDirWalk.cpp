@@ -68,7 +68,8 @@ std::vector<std::string> components(const std::string& rel) {
 // True when fd is a directory this process's user owns that holds no entries.
 bool isFreshDirectory(int fd) {
     struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid() || st.st_nlink != 2)
+    // No link-count test: some file systems count 1 for every directory.
+    if (fstat(fd, &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid())
         return false;
     const int copy = dup(fd);
     if (copy < 0)
