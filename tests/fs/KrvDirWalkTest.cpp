@@ -204,7 +204,11 @@ TEST_F(WalkTest, CreatePathBelowTheRoot) {
 namespace {
 
 constexpr unsigned kRacerUid = 5401, kRacerGid = 5402;
+#ifdef ZRDK_LIBASAN
+constexpr int kRounds = 300; // each round costs the sanitizer build some 60 ms
+#else
 constexpr int kRounds = 3000;
+#endif
 
 // Keeps replacing KR5250 in the current directory by a link to target until killed.
 [[noreturn]] void race(const std::string& fileTarget, const std::string& dirTarget) {
