@@ -6,21 +6,11 @@
 #include "KRVFactory.h"
 #include "KRVerify.h"
 #include "KrvFile.h"
-#include "KrvRoot.h"
 #include "KrvTrace.h"
 
 #include <cerrno>
-#include <sys/stat.h>
 
 namespace {
-
-// True when base + name is a symbolic link: its preference files would lie
-// wherever the link points, outside the installation tree.
-bool isLinkedDirectory(const char* base, const KRVString& name) {
-    std::string path = krvRootPath((std::string(base) + static_cast<char*>(name)).c_str());
-    struct stat st;
-    return lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
-}
 
 void convertName(Converter* conv, KRVString& text) {
     if (conv == nullptr)
@@ -113,8 +103,6 @@ void KRPrefCGI::setGroupFile() {
     if (name.length() == 0)
         return;
     groupFile = KRVString("/usr/krovane/krv/groups/") + name + "/" + dir + "/pref";
-    if (isLinkedDirectory("/usr/krovane/krv/groups/", name))
-        raiseError("KRV7036", groupFile, 255);
 }
 
 void KRPrefCGI::setUserFile() {
@@ -127,8 +115,6 @@ void KRPrefCGI::setUserFile() {
     if (name.length() == 0)
         return;
     userFile = KRVString("/usr/krovane/krv/users/") + name + "/" + dir + "/pref";
-    if (isLinkedDirectory("/usr/krovane/krv/users/", name))
-        raiseError("KRV7008", userFile, 255);
 }
 
 KRVString KRPrefCGI::getResourceName(const KRVString& variable) {

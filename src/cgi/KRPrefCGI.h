@@ -32,12 +32,12 @@ public:
     // "/usr/krovane/krv/groups/<name>/<dir>/pref"; else empty. A name that
     // could not be one path component ("", ".", "..", "/" or NUL inside)
     // leaves the path empty: it can never pass the group check that runs
-    // before any file is read. A group directory that is a symbolic link ends
-    // the request with "KRV7036" naming the path.
+    // before any file is read. Links are the file layer's to refuse: a link on
+    // the way ends the request with the level's error ("KRV7036") when read.
     void setGroupFile();
     // User level, only for scope USER: "/usr/krovane/krv/users/<name>/<dir>/pref";
-    // else empty. Unsafe names as for setGroupFile; a user directory that is a
-    // symbolic link ends the request with "KRV7008" naming the path.
+    // else empty. Unsafe names as for setGroupFile; a link on the way to the file
+    // ends the request with "KRV7008" when read.
     void setUserFile();
 
     // The token name behind the 8 characters of "KRV_SUB_" (not compared);

@@ -16,7 +16,6 @@
 #include "KRPageText.h"
 #include "KRTemplate.h"
 #include "KRVElementList.h"
-#include "KRVFactory.h"
 #include "KRVerify.h"
 #include "KrvConversionException.h"
 #include "KrvFile.h"
@@ -48,19 +47,6 @@ bool startsWith(const KRVString& s, const KRVString& prefix) {
 bool endsWith(const KRVString& s, const KRVString& suffix) {
     return s.length() >= suffix.length() &&
            s.subString(s.length() - suffix.length() + 1, suffix.length()) == suffix;
-}
-
-// True when a "/"-separated path holds a "." or ".." component.
-bool climbsOut(const KRVString& path) {
-    KRVString rest(path);
-    rest += "/";
-    while (rest.length() != 0) {
-        KRVString part;
-        rest.parse(part, '/');
-        if (part == "." || part == "..")
-            return true;
-    }
-    return false;
 }
 
 // A selection list that deletes its entries with itself (the list owns only
@@ -403,8 +389,8 @@ void KRPrefGetCGI::setColorMapFileLists(const KRVString& prefix, const ResourceG
     KRVString pattern = KRVString("*.") + converted(converters[KRV_CONV_CODE_TO_JOB], "advanced");
     queryFiles(dir, pattern, dftList);
     queryFiles(dir, pattern, list);
-    addCurrentValue(dftCurrent, dftList);
-    addCurrentValue(current, list);
+    addCurrentValue(dir, dftCurrent, dftList);
+    addCurrentValue(dir, current, list);
 }
 
 void KRPrefGetCGI::setKeyMapFileList(const KRVString& prefix, const ResourceGroup& group,
@@ -437,7 +423,7 @@ void KRPrefGetCGI::setKeyMapFileList(const KRVString& prefix, const ResourceGrou
         }
     }
     queryFiles(dir, KRVString("*"), list);
-    addCurrentValue(current, list);
+    addCurrentValue(dir, current, list);
 }
 
 void KRPrefGetCGI::setPlaybackFileList(const KRVString& prefix, const ResourceGroup& group,
@@ -447,7 +433,7 @@ void KRPrefGetCGI::setPlaybackFileList(const KRVString& prefix, const ResourceGr
     KRVString dir = prefix + "/" + word + "/P";
     current = levelValue(group, word + "*" + playbackResource);
     queryFiles(dir, KRVString("*"), list);
-    addCurrentValue(current, list);
+    addCurrentValue(dir, current, list);
 }
 
 void KRPrefGetCGI::queryFiles(const KRVString& dir, const KRVString& pattern,
@@ -483,39 +469,51 @@ void KRPrefGetCGI::queryFiles(const KRVString& dir, const KRVString& pattern,
     }
 }
 
-void KRPrefGetCGI::addCurrentValue(const KRVString& current, KRVElementList* list) {
+void KRPrefGetCGI::addCurrentValue(const KRVString& dir, const KRVString& current,
+                                   KRVElementList* list) {
     KRV_TRACE(0x2B0E);
     if (list == nullptr || current.length() == 0)
         return;
     const KRVString server = converted(converters[KRV_CONV_CODE_TO_JOB], kServerUsersDir);
     const KRVString client = converted(converters[KRV_CONV_CODE_TO_JOB], kClientUsersDir);
+    // dir is <users>/<user><kind>; a value names a file of such a list only as
+    // <client users>/<owner><kind>/<name>, with no further '/' in the name.
+    const KRVString remainder =
+        dir.length() > server.length() ? dir.subString(server.length() + 1) : KRVString();
+    const unsigned userEnd = remainder.indexOf('/');
+    if (userEnd == 0)
+        return;
+    const KRVString kind = remainder.subString(userEnd) + "/";
     KRVString rest = current + ",";
     while (rest.length() != 0) {
         KRVString item;
         rest.parse(item, ',');
-        if (item == "0")
+        if (item == "0" || !startsWith(item, client))
             continue;
-        KRVString remainder =
-            item.length() > client.length() ? item.subString(client.length() + 1) : KRVString();
-        // A preference value must not make the page probe files outside the
-        // users directory.
-        if (remainder.length() == 0 || climbsOut(remainder)) {
+        const KRVString path = item.subString(client.length() + 1);
+        const unsigned ownerEnd = path.indexOf('/');
+        if (ownerEnd <= 1)
+            continue;
+        const KRVString owner = path.subString(1, ownerEnd - 1);
+        const KRVString tail = path.subString(ownerEnd);
+        if (owner == "." || owner == ".." || !startsWith(tail, kind) ||
+            tail.length() == kind.length()) {
             KRV_TRACE_POINT(0x2B0E, 1);
             continue;
         }
-        KRVString serverPath = server + remainder;
-        KrvFile* file =
-            KRVFactory::createApplPrefFile(serverPath, converters[KRV_CONV_CODE_TO_JOB]);
+        const KRVString entryName = tail.subString(kind.length() + 1);
+        // The owner's list directory by the link-free walk, the name asked of it
+        // without following links: a value can make the page probe nothing else.
+        KRVString listDir = server + owner + kind.subString(1, kind.length() - 1);
+        DirInterface directory(listDir, converters[KRV_CONV_CODE_TO_JOB]);
         int rc = 0;
-        if (file != nullptr && file->fileExist(rc) == 1) {
-            unsigned slash = item.lastIndexOf('/');
-            KRVString name = slash == 0 ? item : item.subString(slash + 1);
-            unsigned ownerEnd = remainder.indexOf('/');
-            KRVString owner = ownerEnd == 0 ? remainder : remainder.subString(1, ownerEnd - 1);
-            KRVElement* old = list->elementWithKey(item);
-            list->addOrReplaceElementWithKey(new FileEntry(item, name, owner, 1));
-            delete old;
+        if (directory.openDir(rc) != 1 || directory.entryExists(entryName, rc) != 1) {
+            KRV_TRACE_POINT(0x2B0E, 2);
+            continue;
         }
-        KRVFactory::deleteKrvFile(file);
+        directory.closeDir(rc);
+        KRVElement* old = list->elementWithKey(item);
+        list->addOrReplaceElementWithKey(new FileEntry(item, entryName, owner, 1));
+        delete old;
     }
 }

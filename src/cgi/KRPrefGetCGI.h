@@ -66,11 +66,14 @@ public:
     // client-side path ("/krovane/userbase/users/..."); nothing when the
     // directory cannot be listed.
     void queryFiles(const KRVString& dir, const KRVString& pattern, KRVElementList* list);
-    // For every comma-separated item of current except "0" whose server-side
-    // file exists: a FileEntry marked current, replacing an entry of the same
-    // key. Items whose server path would leave the users directory (an empty
-    // remainder or a "." or ".." component) are skipped.
-    void addCurrentValue(const KRVString& current, KRVElementList* list);
+    // dir is a list directory "<users dir><user>/<client>/<C|K|P>". For every
+    // comma-separated item of current except "0" of the form "<client users
+    // dir><owner>/<client>/<C|K|P>/<name>" (the same kind of list, any owner,
+    // a name without '/') whose entry exists in that owner's list directory and
+    // is not a link (the directory reached by the link-free walk, the name asked
+    // of it without following links): a FileEntry of that owner marked current,
+    // replacing an entry of the same key. Any other item names no file of a list.
+    void addCurrentValue(const KRVString& dir, const KRVString& current, KRVElementList* list);
     // Inserts at insertAt (1-based position in the template text) one copy of
     // block per list entry, in list order, with the "<listName>_VALUE"
     // variable replaced by the entry's quoted, escaped key (+ " SELECTED" for

@@ -140,11 +140,17 @@ std::unique_ptr<ResourceGroup> KRPrefSetCGI::newGroup(bool withLevel) {
     auto level = [&](int scope, const KRVString& file) {
         return withLevel && scopeType == scope ? file : none;
     };
-    return std::make_unique<ResourceGroup>(
+    auto group = std::make_unique<ResourceGroup>(
         clientType, controlFile, level(KRV_SCOPE_SYSTEM, systemFile),
         level(KRV_SCOPE_GROUP, groupFile), level(KRV_SCOPE_USER, userFile), krvUser,
         converters[KRV_CONV_CODE_TO_JOB], converters[KRV_CONV_UCS2_TO_TARGET],
         converters[KRV_CONV_TARGET_TO_UCS2]);
+    // Only the level being saved is opened for writing (and made when missing).
+    if (withLevel)
+        group->setWrittenLevels(scopeType == KRV_SCOPE_USER    ? LEVEL_USER
+                                : scopeType == KRV_SCOPE_GROUP ? LEVEL_GROUP
+                                                               : LEVEL_SYSTEM);
+    return group;
 }
 
 void KRPrefSetCGI::readGroup(ResourceGroup& group) {

@@ -2,10 +2,13 @@
 #include "DirInterface.h"
 
 #include <cerrno>
+#include <fcntl.h>
 #include <string>
+#include <sys/stat.h>
 
 #include "Converter.h"
 #include "KRVElementList.h"
+#include "KrvDirWalk.h"
 #include "KrvFsText.h"
 #include "KrvRoot.h"
 #include "KrvTrace.h"
@@ -14,6 +17,15 @@ namespace {
 
 bool isDotEntry(const std::string& n) {
     return n == "." || n == "..";
+}
+
+// True when the entry is a symbolic link (asked of the directory when readdir
+// does not tell the type).
+bool isLink(DIR* dir, const struct dirent* e) {
+    if (e->d_type != DT_UNKNOWN)
+        return e->d_type == DT_LNK;
+    struct stat st;
+    return fstatat(dirfd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode);
 }
 
 bool endsWith(const std::string& s, const std::string& tail) {
@@ -98,9 +110,18 @@ int DirInterfaceBase::openDir(int& rc) {
     }
     if (handle != nullptr)
         closedir(handle); // reopening must not leak the old stream
-    handle = opendir(path.c_str());
+    handle = nullptr;
+    // Opened by the link-free walk; a link at any level gives ELOOP or ENOTDIR.
+    krvfs::DirFd fd;
+    rc = krvfs::openDirectory(path, fd);
+    if (rc == 0) {
+        handle = fdopendir(fd.get());
+        if (handle == nullptr)
+            rc = errno;
+        else
+            fd.release();
+    }
     if (handle == nullptr) {
-        rc = errno;
         KRV_TRACE_POINT(0x3407, 1);
         KRV_TRACE_VALUE(rc);
         return 0;
@@ -145,7 +166,7 @@ int DirInterfaceBase::readDir(KRVElementList* list, int& rc, KRVString pattern) 
             break;
         }
         const std::string entryName(entry->d_name);
-        if (matches(entryName, pat))
+        if (matches(entryName, pat) && !isLink(handle, entry))
             list->add(new DirObject(krvfs::textOf(entryName)));
     }
     rewinddir(handle);
@@ -156,6 +177,25 @@ int DirInterfaceBase::readDir(KRVElementList* list, int& rc, KRVString pattern) 
         return 0;
     }
     return 1;
+}
+
+int DirInterfaceBase::entryExists(const KRVString& entryName, int& rc) {
+    KRV_TRACE(0x340D);
+    rc = 0;
+    if (handle == nullptr) {
+        rc = EBADF;
+        return 0;
+    }
+    const std::string n = krvfs::bytesOf(entryName);
+    if (n.empty() || isDotEntry(n) || n.find('/') != std::string::npos || krvfs::hasEmbeddedNul(n))
+        return 0;
+    struct stat st;
+    if (fstatat(dirfd(handle), n.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno != ENOENT)
+            rc = errno;
+        return 0;
+    }
+    return S_ISLNK(st.st_mode) ? 0 : 1;
 }
 
 KRVString DirInterfaceBase::getDirName() const {

@@ -36,12 +36,14 @@ public:
     DirInterfaceBase(const DirInterfaceBase&) = delete;
     DirInterfaceBase& operator=(const DirInterfaceBase&) = delete;
 
-    // 1 when opened; 0 with rc = errno (EINVAL for a name holding a NUL byte).
+    // 1 when opened; 0 with rc = errno (EINVAL for a name holding a NUL byte). Below
+    // the installation root the directory is reached by the link-free walk (see
+    // krvfs::openDirectory): a link at any level fails with ELOOP or ENOTDIR.
     virtual int openDir(int& rc);
     // 1 when closed; 0 with rc = errno. The handle is released either way.
     virtual int closeDir(int& rc);
-    // Appends a new DirObject to list for every entry matching pattern, in platform
-    // order (the list does not own them; they are registered elements). Each call
+    // Appends a new DirObject to list for every entry matching pattern that is not a
+    // symbolic link, in platform order (the list does not own them; they are registered elements). Each call
     // starts again at the first entry. Pattern rules, with only the first '*' special:
     //  - "" or "*": every entry but "." and "..";
     //  - no '*': only the entry of exactly that name, never "." or "..";
@@ -51,6 +53,11 @@ public:
     // Returns 0 with rc = errno on a read error (entries added so far stay), EBADF
     // when the directory is not open, EINVAL for a null list.
     virtual int readDir(KRVElementList* list, int& rc, KRVString pattern);
+    // 1 when entryName names an entry directly in the open directory that is not a
+    // symbolic link (fstatat without following). A name holding '/', ".", ".." or
+    // empty names no entry: 0, rc 0. Missing: 0, rc 0; other failures rc = errno;
+    // not open: EBADF.
+    virtual int entryExists(const KRVString& entryName, int& rc);
     // Copy of the stored directory name.
     virtual KRVString getDirName() const;
 

@@ -17,17 +17,14 @@
 
 namespace {
 
-// Directory holding path, for the fsync that makes a rename durable.
-std::string directoryOf(const std::string& path) {
-    const std::string::size_type slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    if (slash == 0)
-        return "/";
-    return path.substr(0, slash);
-}
-
-int syncDirectory(const std::string& dir) {
+// Makes a rename in parent durable: the held directory, or outside the installation
+// the directory of name.
+int syncDirectory(const krvfs::ParentDir& parent, const std::string& name) {
+    if (parent.dir.valid())
+        return fsync(parent.dir.get());
+    const std::string::size_type slash = name.rfind('/');
+    const std::string dir =
+        slash == std::string::npos ? "." : slash == 0 ? "/" : name.substr(0, slash);
     const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return -1;
@@ -81,10 +78,13 @@ int KrvFileImpl::createNewFile(unsigned mode, int& rc) {
         std::snprintf(suffix, sizeof suffix, "%lld.%ld.%lu", static_cast<long long>(time(nullptr)),
                       static_cast<long>(getpid()), ++counter);
         const std::string name = base + suffix;
-        const int fd =
-            open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, static_cast<mode_t>(mode));
+        const std::string leaf = parent.leaf + suffix;
+        const int fd = openat(parent.at(), leaf.c_str(),
+                              O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
+                              static_cast<mode_t>(mode));
         if (fd >= 0) {
             tempFileName = krvfs::textOf(name);
+            tempLeaf = leaf;
             krvfs::recordNewFile(name);
             return fd;
         }
@@ -101,13 +101,18 @@ int KrvFileImpl::getFileSize(int& size, int& rc) {
     KRV_TRACE(0x1A02);
     rc = 0;
     size = 0;
-    std::string name;
-    if (!systemName(name, rc))
-        return 0;
     struct stat st;
-    if (stat(name.c_str(), &st) != 0) {
-        rc = errno;
-        return 0;
+    if (readFd != KRV_FILE_NOT_OPEN) {
+        if (fstat(readFd, &st) != 0) {
+            rc = errno;
+            return 0;
+        }
+    } else {
+        std::string name;
+        if (!systemName(name, rc))
+            return 0;
+        if ((rc = krvfs::statName(name, st)) != 0)
+            return 0;
     }
     size = static_cast<int>(st.st_size);
     return 1;
@@ -127,6 +132,7 @@ int KrvFileImpl::closeFile(int& rc) {
     if (writeFd != KRV_FILE_NOT_OPEN) {
         const std::string temp = krvfs::bytesOf(tempFileName);
         const std::string name = krvfs::bytesOf(fileName);
+        const int dir = parent.at();
         if (ok && fsync(writeFd) != 0) {
             rc = errno;
             ok = 0;
@@ -137,18 +143,21 @@ int KrvFileImpl::closeFile(int& rc) {
         }
         writeFd = KRV_FILE_NOT_OPEN;
         // rename replaces the old file in one step: a reader finds either file, never none.
-        if (ok && rename(temp.c_str(), name.c_str()) != 0) {
+        // Both names in the one directory held open since openFile: no link swapped
+        // in meanwhile can redirect the commit.
+        if (ok && renameat(dir, tempLeaf.c_str(), dir, parent.leaf.c_str()) != 0) {
             rc = errno;
             ok = 0;
         }
         if (!ok) {
-            unlink(temp.c_str()); // a closed new file can never be committed
-        } else if (syncDirectory(directoryOf(name)) != 0) {
+            unlinkat(dir, tempLeaf.c_str(), 0); // a closed new file can never be committed
+        } else if (syncDirectory(parent, name) != 0) {
             rc = errno;
             ok = 0;
         }
         krvfs::forgetNewFile(temp);
     }
+    parent = krvfs::ParentDir();
     if (!ok) {
         KRV_TRACE_POINT(0x1A03, 1);
         KRV_TRACE_VALUE(rc);
@@ -164,10 +173,11 @@ int KrvFileImpl::closeFileAbort(int& rc) {
     if (writeFd != KRV_FILE_NOT_OPEN) {
         close(writeFd);
         const std::string temp = krvfs::bytesOf(tempFileName);
-        unlink(temp.c_str());
+        unlinkat(parent.at(), tempLeaf.c_str(), 0);
         krvfs::forgetNewFile(temp);
     }
     readFd = writeFd = KRV_FILE_NOT_OPEN;
+    parent = krvfs::ParentDir();
     return 1;
 }
 
@@ -288,10 +298,12 @@ int KrvFileImpl::fileExist(int& rc) {
     std::string name;
     if (!systemName(name, rc))
         return 0;
-    if (access(name.c_str(), F_OK) == 0)
+    struct stat st;
+    const int err = krvfs::statName(name, st);
+    if (err == 0)
         return 1;
-    if (errno != ENOENT)
-        rc = errno;
+    if (err != ENOENT)
+        rc = err;
     return 0;
 }
 
@@ -302,10 +314,8 @@ int KrvFileImpl::isDirectory(int& rc) {
     if (!systemName(name, rc))
         return 0;
     struct stat st;
-    if (stat(name.c_str(), &st) != 0) {
-        rc = errno;
+    if ((rc = krvfs::statName(name, st)) != 0)
         return 0;
-    }
     return S_ISDIR(st.st_mode) ? 1 : 0;
 }
 
@@ -320,7 +330,10 @@ int KrvFileImpl::deleteFile(int& rc) {
     std::string name;
     if (!systemName(name, rc))
         return 0;
-    if (unlink(name.c_str()) != 0) {
+    krvfs::ParentDir dir;
+    if ((rc = krvfs::openParent(name, dir)) != 0)
+        return 0;
+    if (unlinkat(dir.at(), dir.leaf.c_str(), 0) != 0) {
         rc = errno;
         return 0;
     }

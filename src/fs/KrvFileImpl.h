@@ -5,11 +5,15 @@
 #include <string>
 
 #include "KRVString.h"
+#include "KrvDirWalk.h"
 #include "KrvFileCodes.h"
 
 // Common part of the platform file. Every operation returns 1 (true) or 0 (false)
 // and puts 0 or the system error number in rc. A file or directory name containing a
-// NUL byte is refused with rc EINVAL before any system call.
+// NUL byte is refused with rc EINVAL before any system call. A name below the
+// installation root is reached only through krvfs::openParent: a link at any level
+// (the file itself included) is an error (ELOOP, or ENOTDIR where a link stands for
+// a directory), and a directory on the way that is missing reads as a missing file.
 class KrvFileImpl {
 public:
     // fileName := krvRootPath(name) (installation paths follow KROVANE_ROOT); nothing
@@ -20,7 +24,9 @@ public:
     KrvFileImpl(const KrvFileImpl&) = delete;
     KrvFileImpl& operator=(const KrvFileImpl&) = delete;
 
-    // Size in bytes of the old file (not of the new one); 0 and rc = errno on failure.
+    // Size in bytes of the old file (not of the new one): from the open descriptor
+    // while the old file is open for reading, else from its name; 0 and rc = errno
+    // on failure.
     virtual int getFileSize(int& size, int& rc);
     // Opens the old file for reading and/or creates the new file for writing; see
     // KrvPlatFileImpl. codeSet is not used.
@@ -46,9 +52,11 @@ public:
     // The raw bytes written to the new file so far (empty when not open for writing);
     // leaves the write position after the data read.
     virtual int returnTempFileContents(KRVString& text, int& bytesRead, int& rc);
-    // True when the file exists; a missing file is not an error (rc 0).
+    // True when the file exists; a missing file is not an error (rc 0). Below the root
+    // a link is not a file: false with rc ELOOP.
     virtual int fileExist(int& rc);
-    // True when the file is a directory; false with rc 0 for any other file.
+    // True when the file is a directory; false with rc 0 for any other file, rc errno
+    // when it cannot be stated (ELOOP for a link below the root).
     virtual int isDirectory(int& rc);
     // The file's name as used for system calls.
     virtual KRVString getFileName() const;
@@ -64,8 +72,9 @@ public:
 protected:
     // The file name as bytes for system calls; false with rc EINVAL when it holds a NUL.
     bool systemName(std::string& out, int& rc) const;
-    // Creates the new file exclusively (O_EXCL) as <fileName><seconds>.<pid>.<counter>,
-    // unique to this open, and records it for removal at exit.
+    // Creates the new file exclusively (O_EXCL, O_NOFOLLOW) in the directory of
+    // parent as <fileName><seconds>.<pid>.<counter>, unique to this open, and records
+    // it for removal at exit. parent must be open (openFile sets it).
     // Returns the descriptor or -1 with rc = errno.
     int createNewFile(unsigned mode, int& rc);
 
@@ -73,4 +82,7 @@ protected:
     KRVString tempFileName;
     int readFd;
     int writeFd;
+    // Directory of the file while it is open; the new file is made and renamed in it.
+    krvfs::ParentDir parent;
+    std::string tempLeaf;
 };

@@ -96,32 +96,38 @@ int KrvPlatFileImpl::openFile(int access, int& rc, int create, int makeDirs, uns
             gid = pw->pw_gid;
     }
 
-    if (create != NO && makeDirs == YES) {
-        const mode_t dirMode = static_cast<mode_t>(mode | 0705);
-        for (std::string::size_type i = 1; i < name.size(); ++i) {
-            if (name[i] != '/')
-                continue;
-            const std::string dir = name.substr(0, i);
-            if (mkdir(dir.c_str(), dirMode) != 0) {
-                if (errno == EEXIST)
-                    continue;
-                rc = errno;
-                KRV_TRACE_POINT(0x4601, 4);
-                KRV_TRACE_VALUE(rc);
-                return 0;
-            }
-            if (!ownerName.empty() && chown(dir.c_str(), uid, gid) != 0) {
-                rc = errno;
-                KRV_TRACE_POINT(0x4601, 5);
-                KRV_TRACE_VALUE(rc);
-                return 0;
-            }
-        }
+    krvfs::MakeDirs make;
+    make.mode = static_cast<mode_t>(mode | 0705);
+    if (!ownerName.empty()) {
+        make.uid = uid;
+        make.gid = gid;
+    }
+    const bool makeMissing = create != NO && makeDirs == YES;
+    const int walked = krvfs::openParent(name, parent, makeMissing ? &make : nullptr);
+    if (walked != 0 && walked != ENOENT) {
+        rc = walked;
+        KRV_TRACE_POINT(0x4601, 4);
+        KRV_TRACE_VALUE(rc);
+        return 0;
     }
 
-    const int exists = fileExist(rc);
-    if (!exists && rc != 0)
-        return 0; // existence unknown: never replace blindly
+    // The old file is looked at, never through a link below the root.
+    struct stat st;
+    bool exists = false;
+    if (walked == 0) {
+        if (fstatat(parent.at(), parent.leaf.c_str(), &st,
+                    parent.noFollow ? AT_SYMLINK_NOFOLLOW : 0) == 0) {
+            if (parent.noFollow && S_ISLNK(st.st_mode)) {
+                rc = ELOOP;
+                KRV_TRACE_POINT(0x4601, 8);
+                return 0;
+            }
+            exists = true;
+        } else if (errno != ENOENT) {
+            rc = errno; // existence unknown: never replace blindly
+            return 0;
+        }
+    }
     if (!exists && create == NO) {
         rc = ENOENT;
         return 0;
@@ -134,22 +140,16 @@ int KrvPlatFileImpl::openFile(int access, int& rc, int create, int makeDirs, uns
         rc = EACCES;
         return 0;
     }
-
-    unsigned fileMode = mode;
-    if (exists) {
-        struct stat st;
-        if (stat(name.c_str(), &st) != 0) {
-            rc = errno;
-            return 0;
-        }
-        fileMode = st.st_mode & 0777;
-        uid = st.st_uid;
-        gid = st.st_gid;
+    if (walked != 0) {
+        rc = walked; // a missing directory that is not to be made
+        return 0;
     }
 
     if (exists && (access == READONLY || access == READWRITE)) {
+        const int flags =
+            O_RDONLY | O_CLOEXEC | O_NONBLOCK | (parent.noFollow ? O_NOFOLLOW : 0);
         for (int attempt = 1;; ++attempt) {
-            readFd = open(name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+            readFd = openat(parent.at(), parent.leaf.c_str(), flags);
             if (readFd >= 0)
                 break;
             if (errno != EBUSY || attempt >= 3) {
@@ -161,9 +161,29 @@ int KrvPlatFileImpl::openFile(int access, int& rc, int create, int makeDirs, uns
             }
             sleep(1);
         }
+        // Non-blocking only so that a FIFO put in the file's place cannot hold the open.
+        const int fl = fcntl(readFd, F_GETFL);
+        if (fl < 0 || fcntl(readFd, F_SETFL, fl & ~O_NONBLOCK) != 0 || fstat(readFd, &st) != 0) {
+            rc = errno;
+            return 0;
+        }
+    }
+
+    unsigned fileMode = mode;
+    if (exists) {
+        fileMode = st.st_mode & 0777;
+        uid = st.st_uid;
+        gid = st.st_gid;
     }
 
     if (access == WRITEONLY || access == READWRITE) {
+        // A second name of the file may lie anywhere: rewriting would cut it loose
+        // from what its owner sees there, so such a file is never replaced.
+        if (exists && st.st_nlink > 1 && !S_ISDIR(st.st_mode)) {
+            rc = EMLINK;
+            KRV_TRACE_POINT(0x4601, 9);
+            return 0;
+        }
         const int fd = createNewFile(fileMode, rc);
         if (fd < 0)
             return 0;
@@ -187,10 +207,8 @@ int KrvPlatFileImpl::getAuthorities(unsigned& ownerAuth, unsigned& groupAuth, un
     if (!systemName(name, rc))
         return 0;
     struct stat st;
-    if (stat(name.c_str(), &st) != 0) {
-        rc = errno;
+    if ((rc = krvfs::statName(name, st)) != 0)
         return 0;
-    }
     const mode_t m = st.st_mode;
     ownerAuth =
         static_cast<unsigned>(determineAccess((m & 0400) != 0, (m & 0200) != 0, (m & 0100) != 0));

@@ -130,13 +130,23 @@ Resource* ResourceGroup::findOrAppend(const KRVString& name) {
 }
 
 int ResourceGroup::openLevel(KrvFile*& file, const KRVString& fileName, unsigned groupAuth,
-                             unsigned otherAuth, const KRVString& owner, int ownerType,
+                             unsigned otherAuth, const KRVString& owner, int ownerType, bool write,
                              KRVString& text, int& rc) {
     KRV_TRACE(0x2C05);
     file = KRVFactory::createApplPrefFile(fileName, nameConverter);
     file->setConverters(readConverter, writeConverter);
-    if (!file->openFile(READWRITE, rc, YES, YES, RWXACCESS, groupAuth, otherAuth, owner,
-                        static_cast<ownertype>(ownerType))) {
+    const int opened =
+        write ? file->openFile(READWRITE, rc, YES, YES, RWXACCESS, groupAuth, otherAuth, owner,
+                               static_cast<ownertype>(ownerType))
+              : file->openFile(READONLY, rc, NO, NO, NOACCESS, NOACCESS, NOACCESS, KRVString(),
+                               NO_OWNER);
+    if (!opened && !write && rc == ENOENT) {
+        // Only read: a missing file or directory is an empty level, and stays missing.
+        rc = 0;
+        KRVFactory::deleteKrvFile(file);
+        return 1;
+    }
+    if (!opened) {
         KRV_TRACE_POINT(0x2C05, 1);
         KRV_TRACE_VALUE(rc);
         return 0;
@@ -147,7 +157,16 @@ int ResourceGroup::openLevel(KrvFile*& file, const KRVString& fileName, unsigned
         KRV_TRACE_VALUE(rc);
         return -1;
     }
+    if (!write) {
+        int ignored = 0;
+        file->closeFileAbort(ignored);
+        KRVFactory::deleteKrvFile(file);
+    }
     return 1;
+}
+
+void ResourceGroup::setWrittenLevels(unsigned levels) {
+    writtenLevels = levels & LEVEL_ALL;
 }
 
 int ResourceGroup::readResourceData(int& rc) {
@@ -202,7 +221,7 @@ int ResourceGroup::readResourceData(int& rc) {
     if (xSystemFile.length() != 0) {
         text = KRVString();
         const int r = openLevel(systemFile, xSystemFile, RXACCESS, RXACCESS, KRVString("root"),
-                                SYSTEM_OWNER, text, rc);
+                                SYSTEM_OWNER, (writtenLevels & LEVEL_SYSTEM) != 0, text, rc);
         if (r != 1) {
             cleanupFiles();
             return r == 0 ? CRS_SYSTEM_OPEN : CRS_SYSTEM_READ;
@@ -217,7 +236,8 @@ int ResourceGroup::readResourceData(int& rc) {
         text = KRVString();
         const int r =
             openLevel(groupFile, xGroupFile, RXACCESS, RXACCESS,
-                      krvprefs::ownerFromPath(xGroupFile, kGroupsPrefix), GROUP_OWNER, text, rc);
+                      krvprefs::ownerFromPath(xGroupFile, kGroupsPrefix), GROUP_OWNER,
+                      (writtenLevels & LEVEL_GROUP) != 0, text, rc);
         if (r != 1) {
             cleanupFiles();
             return r == 0 ? CRS_GROUP_OPEN : CRS_GROUP_READ;
@@ -232,7 +252,8 @@ int ResourceGroup::readResourceData(int& rc) {
         text = KRVString();
         const int r =
             openLevel(userFile, xUserFile, NOACCESS, NOACCESS,
-                      krvprefs::ownerFromPath(xUserFile, kUsersPrefix), USER_OWNER, text, rc);
+                      krvprefs::ownerFromPath(xUserFile, kUsersPrefix), USER_OWNER,
+                      (writtenLevels & LEVEL_USER) != 0, text, rc);
         if (r != 1) {
             cleanupFiles();
             return r == 0 ? CRS_USER_OPEN : CRS_USER_READ;

@@ -34,6 +34,14 @@ enum : int {
     CRS_GROUP_CLOSE = 63,
 };
 
+// Levels a ResourceGroup opens for writing (setWrittenLevels); a bit set.
+enum : unsigned {
+    LEVEL_SYSTEM = 1,
+    LEVEL_GROUP = 2,
+    LEVEL_USER = 4,
+    LEVEL_ALL = 7,
+};
+
 // File format (after conversion into the request's code page): lines split at '\n';
 // trailing white space of a line (CR included) is dropped, the first ':' splits it
 // into the name (trimmed) and the value (leading white space dropped). Lines with no
@@ -56,10 +64,16 @@ public:
     ResourceGroup(const ResourceGroup&) = delete;
     ResourceGroup& operator=(const ResourceGroup&) = delete;
 
+    // Which levels readResourceData opens for writing (LEVEL_* bits); default none.
+    // A level not written is only read: nothing of it is created, and
+    // updateXServerFiles leaves it alone.
+    void setWrittenLevels(unsigned levels);
+
     // Reads the control file, then the system, group and user files (those with a
     // name), merging them into the list. A missing control file gives CRS_CONTROL_OPEN
-    // (rc ENOENT); a missing level file reads as empty and is created, with its missing
-    // directories, when the levels are written back. Open or read failures of a level
+    // (rc ENOENT); a missing level file (or missing directory of it) reads as empty; a
+    // written level's file is created, with its missing directories, when the levels
+    // are written back. A link on the way to a level file is that level's open error. Open or read failures of a level
     // discard all level files opened so far. rc: errno of the failing file operation.
     // The list keeps what was read up to a failure. A lossy conversion of a file
     // propagates KrvConversionException (files opened so far stay with this object).
@@ -126,10 +140,11 @@ private:
     void append(Resource* r);
     // Makes room in the index for every line of text being a new name.
     void reserveFor(const KRVString& text);
-    // Opens a level file read-write (creating it and its directories) and reads it;
-    // 0 when the open failed, -1 when the read failed, 1 on success.
+    // Opens a level file and reads it: read-write (creating it and its directories)
+    // when write is set, else read-only, closed again and left null (missing: empty
+    // text). 0 when the open failed, -1 when the read failed, 1 on success.
     int openLevel(KrvFile*& file, const KRVString& fileName, unsigned groupAuth, unsigned otherAuth,
-                  const KRVString& owner, int ownerType, KRVString& text, int& rc);
+                  const KRVString& owner, int ownerType, bool write, KRVString& text, int& rc);
 
     KRVString client;
     mutable KRVElementList resources;
@@ -150,6 +165,7 @@ private:
     KRVString systemText;
     KRVString groupText;
     KRVString userText;
+    unsigned writtenLevels = 0;
     Converter* nameConverter;
     Converter* readConverter;
     Converter* writeConverter;

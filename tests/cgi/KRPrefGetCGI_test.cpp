@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 #include <string>
+#include <unistd.h>
+#include <vector>
 
 #include "FileEntry.h"
 #include "KRPrefGetCGI.h"
@@ -99,35 +101,66 @@ protected:
     zrdktest::TempDir dir;
 };
 
-TEST_F(CurrentValue, MarksExistingFilesOnly) {
-    ASSERT_TRUE(zrdktest::writeFile(dir / "krv/users/bob/KR5250/K/us.kmp", "k"));
+// Only names directly in a list directory of the same kind, existing and not
+// links there, are marked; any other value names no file of a list, whatever
+// exists behind it.
+TEST_F(CurrentValue, MarksFilesOfListDirectoriesOnly) {
+    const std::string k = dir / "krv/users/bob/KR5250/K";
+    ASSERT_TRUE(zrdktest::writeFile(k + "/us.kmp", "k"));
+    ASSERT_TRUE(zrdktest::writeFile(k + "/sub/x.kmp", "k"));
     ASSERT_TRUE(zrdktest::writeFile(dir / "krv/users/anna/KR5250/K/de.kmp", "k"));
     ASSERT_TRUE(zrdktest::writeFile(dir / "secret", "s"));
+    ASSERT_EQ(symlink((dir / "secret").c_str(), (k + "/ln.kmp").c_str()), 0);
+    ASSERT_EQ(symlink("/", (dir / "krv/users/bob/r").c_str()), 0);
+    // carl's keymap directory is a link to anna's.
+    zrdktest::makeDirs(dir / "krv/users/carl/KR5250");
+    ASSERT_EQ(symlink((dir / "krv/users/anna/KR5250/K").c_str(),
+                      (dir / "krv/users/carl/KR5250/K").c_str()),
+              0);
     PageProbe page;
     page.krvUser = "bob";
     Entries list;
-    page.queryFiles(KRVString("/usr/krovane/krv/users/bob/KR5250/K"), KRVString("*"), &list);
-    ASSERT_EQ(list.numberOfElements(), 1);
-    page.addCurrentValue(KRVString("0,/krovane/userbase/users/bob/KR5250/K/us.kmp,"
-                                   "/krovane/userbase/users/anna/KR5250/K/gone.kmp,"
-                                   "/krovane/userbase/users/../../secret,"
-                                   "/krovane/userbase/users/anna/KR5250/K/de.kmp"),
-                         &list);
-    // The listed entry is replaced by the marked one; a missing file, "0" and
-    // a path out of the users directory add nothing.
-    ASSERT_EQ(list.numberOfElements(), 2);
+    const KRVString listDir("/usr/krovane/krv/users/bob/KR5250/K");
+    page.queryFiles(listDir, KRVString("*"), &list);
+    ASSERT_EQ(list.numberOfElements(), 2); // us.kmp and sub; the link is not listed
+    const char* const kUsers = "/krovane/userbase/users/";
+    std::string current = "0";
+    for (const char* rest :
+         {"bob/KR5250/K/us.kmp", "bob/KR5250/K/gone.kmp", "../../secret", "anna/KR5250/K/de.kmp",
+          "bob/KR5250/K/sub/x.kmp", "bob/KR5250/K/ln.kmp", "bob/r/etc/passwd",
+          "bob/KR5250/K/../../r/etc/passwd", "bob/KR5250/K/", "bob/KR5250/K/..",
+          "carl/KR5250/K/de.kmp", "anna/KR5250/C/../K/de.kmp", "../users/anna/KR5250/K/de.kmp"})
+        current += std::string(",") + kUsers + rest;
+    page.addCurrentValue(listDir, KRVString(current.c_str()), &list);
+    std::vector<std::string> marked;
     KRVElementCursor c(list);
-    c.setToFirst();
-    auto* first = dynamic_cast<FileEntry*>(c.element());
-    c.setToNext();
-    auto* second = dynamic_cast<FileEntry*>(c.element());
-    ASSERT_TRUE(first && second);
-    EXPECT_EQ(str(first->getKey()), "/krovane/userbase/users/bob/KR5250/K/us.kmp");
-    EXPECT_EQ(first->isCurrent(), 1);
-    EXPECT_EQ(str(first->getOwner()), "bob");
-    EXPECT_EQ(str(second->getName()), "de.kmp");
-    EXPECT_EQ(str(second->getOwner()), "anna");
-    EXPECT_EQ(second->isCurrent(), 1);
+    for (c.setToFirst(); c.isValid(); c.setToNext()) {
+        auto* e = dynamic_cast<FileEntry*>(c.element());
+        ASSERT_TRUE(e);
+        if (e->isCurrent() == 1)
+            marked.push_back(str(e->getKey()) + " " + str(e->getName()) + " " +
+                             str(e->getOwner()));
+    }
+    EXPECT_EQ(marked, (std::vector<std::string>{
+                          "/krovane/userbase/users/bob/KR5250/K/us.kmp us.kmp bob",
+                          "/krovane/userbase/users/anna/KR5250/K/de.kmp de.kmp anna"}));
+    EXPECT_EQ(list.numberOfElements(), 3);
+}
+
+// A list directory that is a link counts as absent, for listing and for values.
+TEST_F(CurrentValue, LinkedListDirectoryIsAbsent) {
+    ASSERT_TRUE(zrdktest::writeFile(dir / "krv/users/anna/KR5250/K/de.kmp", "k"));
+    zrdktest::makeDirs(dir / "krv/users/bob/KR5250");
+    ASSERT_EQ(symlink((dir / "krv/users/anna/KR5250/K").c_str(),
+                      (dir / "krv/users/bob/KR5250/K").c_str()),
+              0);
+    PageProbe page;
+    page.krvUser = "bob";
+    Entries list;
+    const KRVString listDir("/usr/krovane/krv/users/bob/KR5250/K");
+    page.queryFiles(listDir, KRVString("*"), &list);
+    page.addCurrentValue(listDir, KRVString("/krovane/userbase/users/bob/KR5250/K/de.kmp"), &list);
+    EXPECT_EQ(list.numberOfElements(), 0);
 }
 
 TEST_F(CurrentValue, MissingDirectoryGivesNoEntries) {

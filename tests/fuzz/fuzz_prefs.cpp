@@ -199,6 +199,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                         nullptr, gRead, gWrite);
         int rc = 0;
         int crs = -1;
+        g.setWrittenLevels(LEVEL_ALL);
         try {
             crs = g.readResourceData(rc);
         } catch (const KrvConversionException&) {
@@ -265,6 +266,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         ResourceGroup g(KRVString("KR5250"), kCtl, kSys, KRVString(), kUsr, KRVString("root"),
                         nullptr, gRead, gWrite);
         int rc = 0;
+        g.setWrittenLevels(LEVEL_ALL);
         CHECK(g.readResourceData(rc) == CRS_NO_ERROR);
         Snapshot again = snapshot(g);
         for (auto& [n, v] : first.system)

@@ -5,7 +5,10 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <regex>
 #include <set>
+#include <sstream>
 
 namespace zrdkhard {
 
@@ -200,6 +203,98 @@ CgiRun HardFixture::runTraced(const std::string& body, const std::string& calls,
         zrdktest::runProcess({"/usr/bin/strace", "-f", "-y", "-qq", "-E", "LD_PRELOAD=" + preload,
                               "-e", "trace=" + calls, "-o", traceFile, zrdktest::programPath()},
                              env, body));
+}
+
+namespace {
+
+// System files every run may open: libraries, locales, the catalog of this
+// build, nss_wrapper's databases and /proc, /dev entries of the process.
+bool systemPath(const std::string& p, const std::string& nssDir) {
+    static const char* prefixes[] = {"/etc/ld.so.",
+                                     "/lib/",
+                                     "/lib64/",
+                                     "/usr/lib/",
+                                     "/usr/lib64/",
+                                     "/usr/share/locale/",
+                                     "/usr/share/zoneinfo/",
+                                     "/usr/share/i18n/",
+                                     "/etc/localtime",
+                                     "/etc/nsswitch.conf",
+                                     "/proc/",
+                                     "/dev/",
+                                     "/sys/"};
+    for (const char* pre : prefixes)
+        if (p.compare(0, std::strlen(pre), pre) == 0)
+            return true;
+    const std::string cat = zrdktest::binaryDir() + "/data/msg/";
+    return p.compare(0, cat.size(), cat) == 0 || p.compare(0, nssDir.size(), nssDir) == 0;
+}
+
+bool changesFiles(const std::string& fn) {
+    static const char* calls[] = {"mkdir",    "mkdirat", "rename", "renameat", "renameat2",
+                                  "link",     "linkat",  "symlink", "symlinkat", "unlink",
+                                  "unlinkat", "chown",   "fchown", "lchown",  "fchownat",
+                                  "chmod",    "fchmod",  "fchmodat", "creat"};
+    for (const char* c : calls)
+        if (fn == c)
+            return true;
+    return false;
+}
+
+} // namespace
+
+const char* HardFixture::changeCalls() {
+    return "open,openat,creat,mkdir,mkdirat,rename,renameat,renameat2,link,linkat,symlink,"
+           "symlinkat,unlink,unlinkat,chown,fchown,lchown,fchownat,chmod,fchmod,fchmodat";
+}
+
+const char* HardFixture::fileCalls() {
+    return "open,openat,creat,mkdir,mkdirat,rename,renameat,renameat2,link,linkat,symlink,"
+           "symlinkat,unlink,unlinkat,chown,fchown,lchown,fchownat,chmod,fchmod,fchmodat,"
+           "newfstatat,stat,lstat,statx,access,faccessat,faccessat2";
+}
+
+void HardFixture::checkTraceStaysInTree(const std::string& traceFile, const std::string& what) {
+    const std::string tree = root();
+    const std::string nssDir = nss_.passwdPath().substr(0, nss_.passwdPath().rfind('/') + 1);
+    auto inTree = [&tree](const std::string& p) {
+        return p == tree || p.compare(0, tree.size() + 1, tree + "/") == 0;
+    };
+    std::istringstream lines(zrdktest::readFile(traceFile));
+    // pid call([fd<dir>, ]["path"], ...) = result[<resolved>]
+    const std::regex call(R"(^\d+\s+(\w+)\((?:(?:AT_FDCWD|\d+)(?:<([^>]*)>)?(?:, |\)))?)"
+                          R"((?:\"([^\"]*)\")?.*= (-?\d+)(?:<([^>]*)>)?)");
+    std::string line;
+    int calls = 0;
+    while (std::getline(lines, line)) {
+        std::smatch m;
+        if (!std::regex_search(line, m, call))
+            continue;
+        const std::string fn = m[1], dir = m[2], name = m[3], resolved = m[5];
+        std::string p = name;
+        if (name.empty())
+            p = dir;
+        else if (name[0] != '/' && !dir.empty())
+            p = dir + "/" + name;
+        if (p.empty() || p[0] != '/')
+            continue; // a pipe or socket descriptor asked about itself
+        ++calls;
+        const bool ok = m[4] != "-1";
+        const std::string shownLine = line.substr(0, 300);
+        const bool creates =
+            fn.compare(0, 4, "open") == 0 && line.find("O_CREAT") != std::string::npos;
+        if (changesFiles(fn) || creates) {
+            EXPECT_FALSE(ok) << what << ": file system changed: " << shownLine;
+        }
+        if (!inTree(p)) {
+            EXPECT_TRUE(systemPath(p, nssDir)) << what << ": outside the tree: " << shownLine;
+        }
+        if (ok && !resolved.empty() && !inTree(resolved)) {
+            EXPECT_TRUE(systemPath(resolved, nssDir))
+                << what << ": resolves outside the tree: " << shownLine;
+        }
+    }
+    EXPECT_GT(calls, 0) << "empty trace";
 }
 
 CgiRun HardFixture::runWithDev(const std::string& body, const std::string& devDir,

@@ -68,6 +68,15 @@ protected:
     // Runs under strace -f -y, writing the trace of `calls` to traceFile.
     CgiRun runTraced(const std::string& body, const std::string& calls,
                      const std::string& traceFile);
+    // Calls of runTraced that open or change files (pass as `calls`); fileCalls
+    // adds the calls that only ask about a file.
+    static const char* changeCalls();
+    static const char* fileCalls();
+    // Asserts on a trace of runTraced that every path named or reached (relative
+    // names joined to their directory descriptor's path) lies in the tree, or is
+    // a system file any run reads, and that no call made, removed, renamed,
+    // linked, chowned or chmodded anything, nor opened a file for creation.
+    void checkTraceStaysInTree(const std::string& traceFile, const std::string& what);
     // Runs program (zrdkmpgt when empty) in a private mount namespace whose
     // /dev is devDir (holding a "log" socket).
     CgiRun runWithDev(const std::string& body, const std::string& devDir,

@@ -71,29 +71,6 @@ protected:
     zrdktest::TempDir outside_;
 };
 
-// System files every run may open: libraries, locales, the catalog of this
-// build, nss_wrapper's databases and /proc, /dev entries of the process.
-bool systemPath(const std::string& p, const std::string& nssDir) {
-    static const char* prefixes[] = {"/etc/ld.so.",
-                                     "/lib/",
-                                     "/lib64/",
-                                     "/usr/lib/",
-                                     "/usr/lib64/",
-                                     "/usr/share/locale/",
-                                     "/usr/share/zoneinfo/",
-                                     "/usr/share/i18n/",
-                                     "/etc/localtime",
-                                     "/etc/nsswitch.conf",
-                                     "/proc/",
-                                     "/dev/",
-                                     "/sys/"};
-    for (const char* pre : prefixes)
-        if (p.compare(0, std::strlen(pre), pre) == 0)
-            return true;
-    const std::string cat = zrdktest::binaryDir() + "/data/msg/";
-    return p.compare(0, cat.size(), cat) == 0 || p.compare(0, nssDir.size(), nssDir) == 0;
-}
-
 TEST_P(ObjectNames, StayInsideTheTree) {
     const NameRow& row = GetParam();
     if (row.bug)
@@ -115,42 +92,10 @@ TEST_P(ObjectNames, StayInsideTheTree) {
     }
     zrdktest::TempDir traceDir;
     const std::string trace = traceDir / "trace";
-    CgiRun r = runTraced(
-        body, "open,openat,creat,mkdir,mkdirat,rename,renameat,renameat2,link,symlink", trace);
+    CgiRun r = runTraced(body, changeCalls(), trace);
     checkResponse(r, -1, row.label);
 
-    const std::string tree = root() + "/";
-    const std::string nssDir = nss_.passwdPath().substr(0, nss_.passwdPath().rfind('/') + 1);
-    std::istringstream lines(zrdktest::readFile(trace));
-    // pid call("path", ...) = result<resolved>
-    const std::regex call(
-        R"(^\d+\s+(\w+)\((?:AT_FDCWD(?:<[^>]*>)?, )?\"([^\"]*)\".*= (-?\d+)(?:<([^>]*)>)?)");
-    std::string line;
-    int calls = 0;
-    while (std::getline(lines, line)) {
-        std::smatch m;
-        if (!std::regex_search(line, m, call))
-            continue;
-        ++calls;
-        const std::string fn = m[1], p = m[2], resolved = m[4];
-        const bool ok = m[3] != "-1";
-        const std::string shownLine = line.substr(0, 300);
-        if (fn == "mkdir" || fn == "mkdirat") {
-            // Attempts on existing parents fail with EEXIST; none may succeed.
-            EXPECT_FALSE(ok) << row.label << ": directory made: " << shownLine;
-            continue;
-        }
-        // The installation root itself is where the walks start.
-        if (p.compare(0, tree.size(), tree) != 0 && p != root()) {
-            EXPECT_TRUE(systemPath(p, nssDir)) << row.label << ": outside the tree: " << shownLine;
-        }
-        if (ok && !resolved.empty() && resolved.compare(0, tree.size(), tree) != 0 &&
-            resolved != root()) {
-            EXPECT_TRUE(systemPath(resolved, nssDir))
-                << row.label << ": resolves outside the tree: " << shownLine;
-        }
-    }
-    EXPECT_GT(calls, 0) << "empty trace";
+    checkTraceStaysInTree(trace, row.label);
     // Nothing new in the linked-to tree; no directory for the name.
     EXPECT_FALSE(zrdktest::fileExists(outside_ / "KR5250/C"));
     EXPECT_EQ(zrdktest::readFile(outside_ / "KR5250/pref"), "\xfe\xff");

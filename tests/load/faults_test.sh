@@ -3,7 +3,8 @@
 # installation root is a small tmpfs. Unreadable control files (the server and
 # its CGI run without the capability to override file permissions), a directory
 # where a preference file should be, and a full file system each give their
-# error page, and nothing already stored changes.
+# error page, a full file system does not keep a page (which only reads) from
+# showing, and nothing already stored changes.
 # Usage: faults_test.sh BUILD_DIR (enters the namespace itself; exit 77: skipped)
 here=$(cd "$(dirname "$0")" && pwd)
 if [ -z "${KRV_PRIVATE_MOUNTS:-}" ]; then
@@ -57,11 +58,10 @@ rmdir "$KRV_ROOT/SysDef/ROZ/pref"
 mv "$KRV_TMP/rozctl" "$KRV_ROOT/SysDef/ROZ/pref"
 check "whole again" alice NO ROZ USER alice 'Set your own PXA Krovane Browser preferences:'
 
-# A full file system: no room for a new file. The first level that needs one
-# fails: the user's for a user, the system's for an administrator.
+# A full file system: no room for a new file, and a page needs none.
 dd if=/dev/zero of="$KRV_ROOT/filler" bs=1M 2>/dev/null || true
-check "full file system" alice NO KR5250 USER alice "KRV7008"
-check "full file system, administrator" root YES VEZOR GROUP sales "KRV7007"
+check "full file system" alice NO KR5250 USER alice 'Set your own 5250 preferences:'
+check "full file system, administrator" root YES VEZOR GROUP sales 'Set Standard Desktop defaults for this group:'
 rm -f "$KRV_ROOT/filler"
 check "space again" alice NO KR5250 USER alice 'Set your own 5250 preferences:'
 

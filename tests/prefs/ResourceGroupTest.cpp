@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -168,6 +169,7 @@ TEST_F(ResourceGroupTest, UpdateKeepsUnchangedLinesAndAppendsNewNames) {
     write(kUser, "c: mine\r\na: first\r\n");
     const std::string controlBefore = readFile(tree.host(kControl));
     ResourceGroup g = group(kSystem, "", kUser);
+    g.setWrittenLevels(LEVEL_ALL);
     int rc = 0;
     ASSERT_EQ(g.readResourceData(rc), CRS_NO_ERROR);
     KRVString value("new value");
@@ -211,6 +213,7 @@ TEST_F(ResourceGroupTest, MissingLevelFilesAreCreatedOnlyByUpdate) {
     write(kControl, "a: 1\n");
     {
         ResourceGroup g = group(kSystem, kGroup, kUser);
+        g.setWrittenLevels(LEVEL_ALL);
         int rc = 0;
         ASSERT_EQ(g.readResourceData(rc), CRS_NO_ERROR) << rc;
         KRVString v("x");
@@ -219,6 +222,7 @@ TEST_F(ResourceGroupTest, MissingLevelFilesAreCreatedOnlyByUpdate) {
     EXPECT_FALSE(zrdktest::fileExists(tree.host(kGroup)));
 
     ResourceGroup g = group(kSystem, kGroup, kUser);
+    g.setWrittenLevels(LEVEL_ALL);
     int rc = 0;
     ASSERT_EQ(g.readResourceData(rc), CRS_NO_ERROR);
     KRVString v("x");
@@ -233,6 +237,7 @@ TEST_F(ResourceGroupTest, CleanupDiscardsChangesAndLeavesNoTemporaryFile) {
     write(kControl, "a: 1\n");
     write(kUser, "a: old\n");
     ResourceGroup g = group("", "", kUser);
+    g.setWrittenLevels(LEVEL_ALL);
     int rc = 0;
     ASSERT_EQ(g.readResourceData(rc), CRS_NO_ERROR);
     KRVString v("new");
@@ -267,6 +272,7 @@ TEST_F(ResourceGroupTest, DeleteResourceDropsItFromTheNextWrite) {
     write(kControl, "a: 1\nb: 2\nb: 3\n");
     write(kUser, "a: u1\nb: u2\n");
     ResourceGroup g = group("", "", kUser);
+    g.setWrittenLevels(LEVEL_ALL);
     int rc = 0;
     ASSERT_EQ(g.readResourceData(rc), CRS_NO_ERROR);
     EXPECT_EQ(bytes(g.getControlResourceValue("b")), "2");
@@ -288,6 +294,7 @@ TEST_F(ResourceGroupTest, Failures) {
     // A missing control file is an error, a missing level file is not.
     {
         ResourceGroup g = group(kSystem, "", "");
+        g.setWrittenLevels(LEVEL_ALL);
         int rc = 0;
         EXPECT_EQ(g.readResourceData(rc), CRS_CONTROL_OPEN);
         EXPECT_EQ(rc, ENOENT);
@@ -298,6 +305,7 @@ TEST_F(ResourceGroupTest, Failures) {
     ASSERT_TRUE(zrdktest::writeFile(tree.host("/usr/krovane/krv/SysDef"), "x"));
     {
         ResourceGroup g = group(kSystem, "", "");
+        g.setWrittenLevels(LEVEL_ALL);
         int rc = 0;
         EXPECT_EQ(g.readResourceData(rc), CRS_SYSTEM_OPEN);
         EXPECT_NE(rc, 0);
@@ -308,6 +316,7 @@ TEST_F(ResourceGroupTest, Failures) {
     const std::string badUser = "/usr/krovane/krv/users/nosuchuser-zrdk/KR5250/pref";
     {
         ResourceGroup g = group("", kGroup, badUser);
+        g.setWrittenLevels(LEVEL_ALL);
         int rc = 0;
         EXPECT_EQ(g.readResourceData(rc), CRS_USER_OPEN);
         EXPECT_NE(rc, 0);
@@ -317,6 +326,65 @@ TEST_F(ResourceGroupTest, Failures) {
     EXPECT_EQ(zrdktest::readFile(tree.host(kGroup)), ucs2be("a: g\n"));
     struct stat st;
     EXPECT_NE(stat(tree.host("/usr/krovane/krv/users/nosuchuser-zrdk").c_str(), &st), 0);
+}
+
+TEST_F(ResourceGroupTest, LevelsOnlyReadCreateNothing) {
+    write(kControl, "a: 1\n");
+    ResourceGroup g = group(kSystem, kGroup, kUser);
+    int rc = 0;
+    ASSERT_EQ(g.readResourceData(rc), CRS_NO_ERROR) << rc;
+    KRVString v("x");
+    g.setUserResourceValue("a", v);
+    ASSERT_EQ(g.updateXServerFiles(rc), CRS_NO_ERROR); // nothing open for writing
+    struct stat st;
+    EXPECT_NE(stat(tree.host("/usr/krovane/krv").c_str(), &st), 0);
+}
+
+// A link on the way to a level file, at any depth, is that level's open error; a
+// file with a second hard link is read but never opened for rewriting.
+TEST_F(ResourceGroupTest, LinksAndHardLinksAtALevel) {
+    write(kControl, "a: 1\n");
+    zrdktest::TempDir outside;
+    ASSERT_TRUE(writeUcs2File(outside / "KR5250/pref", "a: theirs\n"));
+    struct Row {
+        const char* label;
+        const char* link;   // installation path made a link
+        std::string target; // where it points
+    } rows[] = {
+        {"user directory", "/usr/krovane/krv/users/root", outside.path()},
+        {"application directory", "/usr/krovane/krv/users/root/KR5250", outside / "KR5250"},
+        {"preference file", kUser.c_str(), outside / "KR5250/pref"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.label);
+        const std::string users = tree.host("/usr/krovane/krv/users");
+        zrdktest::removeTree(users);
+        zrdktest::makeDirs(users + "/root/KR5250");
+        const std::string at = tree.host(row.link);
+        zrdktest::removeTree(at);
+        ASSERT_EQ(symlink(row.target.c_str(), at.c_str()), 0);
+        for (unsigned written : {0u, unsigned(LEVEL_ALL)}) {
+            ResourceGroup g = group("", "", kUser);
+            g.setWrittenLevels(written);
+            int rc = 0;
+            EXPECT_EQ(g.readResourceData(rc), CRS_USER_OPEN);
+            EXPECT_TRUE(rc == ELOOP || rc == ENOTDIR) << rc;
+            EXPECT_EQ(bytes(g.getUserResourceValue("a")), "");
+        }
+    }
+    EXPECT_EQ(fromUcs2be(readFile(outside / "KR5250/pref")), "a: theirs\n");
+
+    zrdktest::removeTree(tree.host("/usr/krovane/krv/users"));
+    write(kUser, "a: mine\n");
+    ASSERT_EQ(link(tree.host(kUser).c_str(), (outside / "second").c_str()), 0);
+    ResourceGroup reader = group("", "", kUser);
+    int rc = 0;
+    ASSERT_EQ(reader.readResourceData(rc), CRS_NO_ERROR);
+    EXPECT_EQ(bytes(reader.getUserResourceValue("a")), "mine");
+    ResourceGroup writer = group("", "", kUser);
+    writer.setWrittenLevels(LEVEL_USER);
+    EXPECT_EQ(writer.readResourceData(rc), CRS_USER_OPEN);
+    EXPECT_EQ(rc, EMLINK);
 }
 
 TEST_F(ResourceGroupTest, PrintResources) {
@@ -400,6 +468,7 @@ TEST(ResourceOwnerChild, WritesUserAndGroupLevels) {
                     "/usr/krovane/krv/groups/staff/KR5250/pref",
                     "/usr/krovane/krv/users/alice/KR5250/pref", "bob", nullptr, conv.read,
                     conv.write);
+    g.setWrittenLevels(LEVEL_ALL);
     int rc = 0;
     ASSERT_EQ(g.readResourceData(rc), CRS_NO_ERROR) << rc;
     KRVString v("1");
