@@ -192,6 +192,7 @@ TEST_F(ResourceGroupTest, UpdateRewritesOnlyChangedResources) {
     write(kControl, "a: 1\nb: 2\n");
     write(kUser, "b:x\n\n! note\na:  one\nb: y\nb:   z\nlast:v");
     ResourceGroup g = group("", "", kUser);
+    g.setWrittenLevels(LEVEL_USER);
     int rc = 0;
     ASSERT_EQ(g.readResourceData(rc), CRS_NO_ERROR);
     KRVString value("two");
@@ -202,6 +203,7 @@ TEST_F(ResourceGroupTest, UpdateRewritesOnlyChangedResources) {
     EXPECT_EQ(contents(kUser), "b:x\n\n! note\na: two\nb: y\nb:   z\nlast:v\nnew: w\n");
 
     ResourceGroup again = group("", "", kUser);
+    again.setWrittenLevels(LEVEL_USER);
     ASSERT_EQ(again.readResourceData(rc), CRS_NO_ERROR);
     KRVString b("q");
     again.setUserResourceValue("b", b);
