@@ -19,7 +19,7 @@ fi
 
 suite=bookworm
 sources=(/etc/apt/sources.list /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources)
-mirror=${ZRDK_MIRROR:-$(grep -hoE 'https?://[^ ]*/debian/?( |$)' "${sources[@]}" 2>/dev/null | head -1 | tr -d ' ')}
+mirror=${ZRDK_MIRROR:-$(grep -hoE 'https?://[^ ]*/debian/?( |$)' "${sources[@]}" 2>/dev/null | head -1 | tr -d ' ' || true)}
 mirror=${mirror:-http://deb.debian.org/debian}
 work=$(mktemp -d /tmp/zrdk-fresh.XXXXXX)
 root=$work/root
@@ -106,7 +106,7 @@ for f in "${sources[@]}"; do
   [ -f "$f" ] || continue
   cp "$f" "$root$f"
   # Keyrings named by Signed-By that the fresh root does not have.
-  for k in $(grep -hoE '(Signed-By:|signed-by=)[[:space:]]*/[^] ]+' "$f" | sed -E 's/^[^/]*//'); do
+  for k in $(grep -hoE '(Signed-By:|signed-by=)[[:space:]]*/[^] ]+' "$f" | sed -E 's/^[^/]*//' || true); do
     [ -e "$root$k" ] || { [ -f "$k" ] && mkdir -p "$(dirname "$root$k")" && cp "$k" "$root$k"; }
   done
 done
