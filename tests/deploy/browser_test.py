@@ -85,6 +85,12 @@ class Page:
         WebDriverWait(self.driver, 30).until(
             lambda d: d.execute_script("return document.readyState") == "complete")
 
+    def shows_whole_value(self, name):
+        """The text field is wide enough for its value (nothing scrolled out of sight)."""
+        return self.driver.execute_script(
+            "const e = document.querySelector(arguments[0]); return e.scrollWidth <= e.clientWidth;",
+            f'input[name="{name}"]')
+
     def charset(self):
         return self.driver.execute_script("return document.characterSet")
 
@@ -171,6 +177,9 @@ def user_5250_both_languages(base, check):
             check.expect(page.value("KR5250*FontSize") == "16", f"{start}: font size")
             check.expect(page.value("KR5250*HostName") == "DEFAULT", f"{start}: host name")
             check.expect(page.text("#krv-object") == "alice", f"{start}: edited user not shown")
+            for name in ("KR5250*Keymap1Path", "KR5250*Keymap2Path"):
+                check.expect(page.value(name).startswith(f"{USERS}/alice/KR5250/K/"), f"{start}: {name}")
+                check.expect(page.shows_whole_value(name), f"{start}: {name} cuts its value off")
             page.check_list("KR5250*ColorMapPath",
                             ["alice/KR5250/C/ocean.advanced", "alice/KR5250/C/classic.advanced",
                              "alice/KR5250/C/green.advanced"], ["alice/KR5250/C/ocean.advanced"])
