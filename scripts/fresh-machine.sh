@@ -121,12 +121,14 @@ git clone -q "$src" "$root$path"
 echo "[fresh] checkout $(git -C "$root$path" log -1 --format='%h %s') at $path (${#path} characters)"
 phase "preparing the root and the clone"
 
-# --- The README's test command, as root.
-if ! in_root bash -c 'cd "$1" && bash scripts/test.sh' _ "$path"; then
+# --- The README's test command, as root. The demo is checked whatever its result.
+tests_ok=0
+if in_root bash -c 'cd "$1" && bash scripts/test.sh' _ "$path"; then
+  phase "test command"
+else
+  tests_ok=1
   phase "test command (FAILED)"
-  exit 1
 fi
-phase "test command"
 
 # --- The README's run command, its pages, the stop command. In a network namespace of
 # its own, so that port 8080 of this machine may be in use.
@@ -161,8 +163,8 @@ check_demo() {
 export -f check_demo in_root
 export root path work
 if ! unshare -n bash -c check_demo; then
-  phase "run, pages, stop (FAILED)"
+  phase "run command, two pages, stop (FAILED)"
   exit 1
 fi
 phase "run command, two pages, stop"
-result=0
+result=$tests_ok
