@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Local deployment: installs the prerequisites, builds, installs the product into
+# Local deployment: installs the build and server packages, builds, installs the product into
 # build/deploy/root, creates the demo sign-ons and starts lighttpd on 127.0.0.1:8080.
 # Stop it with: bash scripts/stop.sh
 set -euo pipefail
@@ -8,7 +8,7 @@ build=${ZRDK_BUILD_DIR:-$here/build/plain}
 root=$here/build/deploy/root
 port=8080
 
-bash "$here/scripts/setup.sh"
+bash "$here/scripts/setup.sh" --demo
 cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j 2 --target zrdkmpgt zrdkmpst zrdk_templates zrdk_prefs_data zrdk_krvmsg_cat
 bash "$here/scripts/stop.sh" >/dev/null 2>&1 || true

@@ -1,25 +1,35 @@
 #!/usr/bin/env bash
-# Installs the build and test prerequisites on a fresh Debian machine (idempotent).
+# Installs the Debian 12 packages of the test command (default) or of the demo
+# (--demo: build and server only). Idempotent; apt's output goes to a log that is
+# shown only when apt fails. bench/run.sh installs the benchmark tools itself.
 set -euo pipefail
 
-pkgs=(build-essential cmake googletest libgtest-dev libbenchmark-dev clang libclang-rt-dev
-      libnss-wrapper locales libc-bin hyperfine valgrind apache2 chromium chromium-driver
-      python3 curl lighttpd apache2-utils tidy libxml2-utils fonts-ipafont-gothic strace)
+build=(build-essential cmake libgtest-dev   # the program, its data and the unit tests
+       libc-bin locales python3)            # gencat and the catalogs' locales; page generation
+server=(lighttpd apache2-utils libnss-wrapper curl)  # lighttpd, htpasswd, the demo's users
+tests=(clang libclang-rt-dev                # libFuzzer targets of the fuzz smoke pass
+       tidy strace                          # page structure; files the program opens
+       chromium chromium-driver python3-selenium fonts-ipafont-gothic)  # the browser test
+case ${1:-} in
+  --demo) pkgs=("${build[@]}" "${server[@]}") ;;
+  "") pkgs=("${build[@]}" "${server[@]}" "${tests[@]}") ;;
+  *) echo "usage: $0 [--demo]" >&2; exit 2 ;;
+esac
+
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
 if ((${#missing[@]})); then
   export DEBIAN_FRONTEND=noninteractive
-  apt-get update -qq
-  apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
-
-# Node.js and npm drive the browser tests (playwright-core); keep an existing Node.js.
-if ! command -v npm >/dev/null 2>&1; then
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get update -qq
-  apt-get install -y -qq --no-install-recommends nodejs npm
+  log=$(mktemp "${TMPDIR:-/tmp}/zrdk-apt.XXXXXX")
+  if ! { apt-get update -qq && apt-get install -y -qq --no-install-recommends "${missing[@]}"; } >"$log" 2>&1; then
+    cat "$log" >&2
+    echo "apt-get failed installing: ${missing[*]}" >&2
+    rm -f "$log"
+    exit 1
+  fi
+  rm -f "$log"
 fi
 
 # Locales the tests and the shipped languages use: single-byte, UTF-8 and EUC (double-byte).

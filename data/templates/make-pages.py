@@ -170,9 +170,12 @@ def control_resources(app_dir):
 
 
 def field(i, name, label):
+    # File paths run to 60 characters and more: their fields follow the value's width
+    # (krv.css), with a size wide enough for a user's file where that is not supported.
+    wide = ' class="krv-path" size="64"' if name.endswith('Path') else ''
     return ('<tr><th scope="row"><label for="r{0}">{1}</label></th>'
-            '<td><input type="text" id="r{0}" name="{2}" value="KRV_SUB_{2}" '
-            'list="krv-default"></td></tr>').format(i, label, name)
+            '<td><input type="text" id="r{0}" name="{2}" value="KRV_SUB_{2}"{3} '
+            'list="krv-default"></td></tr>').format(i, label, name, wide)
 
 
 def selection(i, name, label, lst, multiple, t):

@@ -59,6 +59,12 @@ alice|/|NO|EN_US
 bob|/ja/|NO|JA_JP
 CASES
 
+# --- The icon every browser asks for.
+request alice alice-demo /favicon.ico -D "$out/favicon.head"
+[ "$status" = 200 ] || fail "/favicon.ico: status $status"
+grep -qi '^content-type: image/vnd.microsoft.icon' "$out/favicon.head" || fail "/favicon.ico: not served as an icon"
+[ "$(head -c 4 "$body" | od -An -tx1 | tr -d ' ')" = 00000100 ] || fail "/favicon.ico: not an icon file"
+
 # --- Every preference page: user|admin|client|scope|object|language|page text|value shown
 while IFS='|' read -r user admin client scope object lang text value; do
   path=/cgi-bin/zrdkmpgt
