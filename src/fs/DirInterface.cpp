@@ -158,6 +158,22 @@ int DirInterfaceBase::readDir(KRVElementList* list, int& rc, KRVString pattern) 
     return 1;
 }
 
+int DirInterfaceBase::probeDir(int& rc) {
+    rc = 0;
+    if (handle == nullptr) {
+        rc = EBADF;
+        return 0;
+    }
+    errno = 0;
+    const bool failed = readdir(handle) == nullptr && errno != 0;
+    rc = errno;
+    rewinddir(handle);
+    if (failed)
+        return 0;
+    rc = 0;
+    return 1;
+}
+
 KRVString DirInterfaceBase::getDirName() const {
     KRV_TRACE(0x340A);
     return dirName;
