@@ -158,6 +158,19 @@ int DirInterfaceBase::readDir(KRVElementList* list, int& rc, KRVString pattern) 
     return 1;
 }
 
+KRVString DirInterfaceBase::getDirName() const {
+    KRV_TRACE(0x340A);
+    return dirName;
+}
+
+DirInterface::DirInterface(KRVString& name, Converter* conv) : DirInterfaceBase(name, conv) {
+    KRV_TRACE(0x340B);
+}
+
+DirInterface::~DirInterface() {
+    KRV_TRACE(0x340C);
+}
+
 int DirInterfaceBase::probeDir(int& rc) {
     rc = 0;
     if (handle == nullptr) {
@@ -172,17 +185,4 @@ int DirInterfaceBase::probeDir(int& rc) {
         return 0;
     rc = 0;
     return 1;
-}
-
-KRVString DirInterfaceBase::getDirName() const {
-    KRV_TRACE(0x340A);
-    return dirName;
-}
-
-DirInterface::DirInterface(KRVString& name, Converter* conv) : DirInterfaceBase(name, conv) {
-    KRV_TRACE(0x340B);
-}
-
-DirInterface::~DirInterface() {
-    KRV_TRACE(0x340C);
 }

@@ -51,12 +51,12 @@ public:
     // Returns 0 with rc = errno on a read error (entries added so far stay), EBADF
     // when the directory is not open, EINVAL for a null list.
     virtual int readDir(KRVElementList* list, int& rc, KRVString pattern);
+    // Copy of the stored directory name.
+    virtual KRVString getDirName() const;
     // Reads the first entry only, then starts again at the first entry: 1 when the
     // directory can be read (an empty one too), 0 with rc = errno on a read error,
     // EBADF when it is not open. Costs the same however many entries there are.
     int probeDir(int& rc);
-    // Copy of the stored directory name.
-    virtual KRVString getDirName() const;
 
 private:
     KRVString dirName;

@@ -129,10 +129,9 @@ int isGroupMember(const KRVString& user, const KRVString& group) {
         std::vector<char> groupBuffer;
         struct group gr;
         struct group* primary = nullptr;
-        lookup(gr, primary, groupBuffer,
-               [&](struct group* g, char* b, size_t n, struct group** r) {
-                   return getgrgid_r(gid, g, b, n, r);
-               });
+        lookup(gr, primary, groupBuffer, [&](struct group* g, char* b, size_t n, struct group** r) {
+            return getgrgid_r(gid, g, b, n, r);
+        });
         if (primary != nullptr && groupName == primary->gr_name)
             return 1;
     }

@@ -113,6 +113,44 @@ KRVString& KRVString::operator=(const KRVString& other) {
     return *this;
 }
 
+KRVString::KRVString(KRVString&& other) noexcept
+    : inBuffCapacity(other.inBuffCapacity), inBuffLength(other.inBuffLength), inBuff(other.inBuff),
+      inString(nullptr), inStringStale(1), resizeCount(other.resizeCount) {
+    if (inBuffCapacity <= inBuffLength) {
+        // A source not yet constructed (static start-up order) reads as all zero: copy.
+        inBuffCapacity = initialCapacity(inBuffLength);
+        inBuff = new char[inBuffCapacity];
+        if (inBuffLength > 0)
+            std::memcpy(inBuff, other.inBuff, inBuffLength);
+        return;
+    }
+    // The source keeps a buffer of its own, so every operation stays valid on it.
+    other.inBuff = new char[16];
+    other.inBuffCapacity = 16;
+    other.inBuffLength = 0;
+    other.inStringStale = 1;
+}
+
+KRVString& KRVString::operator=(KRVString&& other) noexcept {
+    if (this == &other)
+        return *this;
+    if (other.inBuffCapacity <= other.inBuffLength) // a source not yet constructed
+        return *this = static_cast<const KRVString&>(other);
+    // The buffers change hands: the source keeps this one's old buffer, emptied.
+    char* old = inBuff;
+    const uint32_t oldCapacity = inBuffCapacity;
+    inBuff = other.inBuff;
+    inBuffCapacity = other.inBuffCapacity;
+    inBuffLength = other.inBuffLength;
+    resizeCount = other.resizeCount;
+    inStringStale = 1;
+    other.inBuff = old;
+    other.inBuffCapacity = oldCapacity;
+    other.inBuffLength = 0;
+    other.inStringStale = 1;
+    return *this;
+}
+
 KRVString::~KRVString() {
     delete[] inBuff;
     delete inString;

@@ -42,6 +42,10 @@ public:
     // Self-assignment does nothing. Otherwise takes the source's capacity,
     // bytes and growth count; reallocates only when the old buffer is smaller.
     KRVString& operator=(const KRVString& other);
+    // As the copies, but taking the source's buffer instead of copying its bytes;
+    // the source is left empty (and usable). Pages move texts of tens of kilobytes.
+    KRVString(KRVString&& other) noexcept;
+    KRVString& operator=(KRVString&& other) noexcept;
     ~KRVString();
 
     // ---- Access -----------------------------------------------------------

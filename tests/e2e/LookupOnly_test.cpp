@@ -17,8 +17,8 @@ protected:
     void SetUp() override {
         PageFixture::SetUp();
         // dirk and his group exist only in the module; anna stays in the files.
-        ASSERT_TRUE(zrdktest::writeFile(db.path() + "/passwd",
-                                        "dirk:x:3001:3100:dirk:/:/bin/sh\n"));
+        ASSERT_TRUE(
+            zrdktest::writeFile(db.path() + "/passwd", "dirk:x:3001:3100:dirk:/:/bin/sh\n"));
         ASSERT_TRUE(zrdktest::writeFile(db.path() + "/group", "dirgroup:x:3100:\n"
                                                               "project:x:3200:dirk\n"));
         cgiEnv["NSS_WRAPPER_MODULE_SO_PATH"] = ZRDK_NSS_LOOKUPONLY;

@@ -1,7 +1,8 @@
 /* An NSS module for the tests that answers lookups by name and id but enumerates
  * nothing, as directory services commonly are set up. Its users and groups come
  * from the files named by ZRDK_LOOKUP_PASSWD and ZRDK_LOOKUP_GROUP (passwd and
- * group format), matched without regard to case; loaded through nss_wrapper with the function prefix "zrdklookup". */
+ * group format), matched without regard to case; loaded through nss_wrapper with the function
+ * prefix "zrdklookup". */
 #include <errno.h>
 #include <grp.h>
 #include <nss.h>
@@ -39,8 +40,8 @@ static int split(char* line, char** fields, int max) {
 
 /* Finds the line whose field `key` equals want; fields receive it. Names match
  * without regard to case, as some directory services are set up to. */
-static int findLine(const char* var, int count, int key, const char* want, char* line,
-                    size_t size, char** fields) {
+static int findLine(const char* var, int count, int key, const char* want, char* line, size_t size,
+                    char** fields) {
     const char* path = getenv(var);
     FILE* f = path != NULL ? fopen(path, "r") : NULL;
     if (f == NULL)
@@ -149,8 +150,7 @@ enum nss_status _nss_zrdklookup_getgrent_r(struct group* gr, char* buf, size_t l
     return NSS_STATUS_NOTFOUND;
 }
 enum nss_status _nss_zrdklookup_initgroups_dyn(const char* user, gid_t group, long* start,
-                                               long* size, gid_t** groups, long limit,
-                                               int* err) {
+                                               long* size, gid_t** groups, long limit, int* err) {
     (void)user, (void)group, (void)start, (void)size, (void)groups, (void)limit, (void)err;
     return NSS_STATUS_NOTFOUND;
 }
