@@ -231,6 +231,11 @@ private:
     void allocateNewInString() const;
     // inString, rebuilt first when stale.
     IString& syncedIString() const;
+    // A buffer of capacity bytes: the inside storage when it is large enough (most
+    // texts are short, and a request makes thousands), else a new array.
+    char* allocate(uint32_t capacity);
+    // Frees a buffer from allocate.
+    void release(char* buffer);
     // Shared steps. Source bytes may lie inside inBuff.
     void initFrom(const char* p, unsigned n);
     void ensureCapacity(uint64_t needed);
@@ -251,6 +256,7 @@ private:
     mutable IString* inString;
     mutable int inStringStale;
     int resizeCount;
+    char local[32];
 };
 
 // Equal when the lengths and all bytes are equal.
