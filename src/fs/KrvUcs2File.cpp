@@ -8,7 +8,6 @@
 #include <utility>
 
 #include "KrvFileImpl.h"
-#include "KrvFsText.h"
 #include "KrvTrace.h"
 
 const unsigned char KrvUcs2File::bomArray[2] = {0xFE, 0xFF};
