@@ -6,7 +6,8 @@ Usage: scenarios.py INSTALL_DIR OUT_DIR
 INSTALL_DIR is the result of `cmake --install` (cgi-bin, html, msg, SysDef, krv).
 For each scenario OUT_DIR/<name>/ receives:
   root/    the installation tree (given to the program as KROVANE_ROOT)
-  passwd, group   the user database (nss_wrapper)
+  passwd, group   the user database, bind-mounted over /etc/passwd and /etc/group
+                  for the scenario's requests (glibc's files database)
   body     the POST body
   env      "export NAME='value'" lines for the request's CGI environment
 
@@ -146,7 +147,7 @@ def request(omit=None):
 
 def write_env(out, body):
     root = os.path.join(out, "root")
-    # What a web server hands a CGI program; run.sh starts from an empty environment.
+    # What a web server hands a CGI program, and nothing else: no preloaded library.
     env = {
         "GATEWAY_INTERFACE": "CGI/1.1", "SERVER_SOFTWARE": "lighttpd/1.4",
         "SERVER_PROTOCOL": "HTTP/1.1", "SCRIPT_NAME": "/cgi-bin/zrdkmpgt",
@@ -157,9 +158,6 @@ def write_env(out, body):
         "REMOTE_USER": ADMIN, "SERVER_NAME": "krv.example", "SERVER_PORT": "80",
         "HTTP_HOST": "krv.example", "KROVANE_ROOT": root,
         "NLSPATH": os.path.join(root, "msg/EN_US/%N"), "LANG": "C",
-        "NSS_WRAPPER_PASSWD": os.path.join(out, "passwd"),
-        "NSS_WRAPPER_GROUP": os.path.join(out, "group"),
-        "LD_PRELOAD": "/usr/lib/x86_64-linux-gnu/libnss_wrapper.so",
     }
     write_text(os.path.join(out, "body"), body)
     write_text(os.path.join(out, "env"),

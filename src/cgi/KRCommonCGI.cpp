@@ -5,13 +5,12 @@
 #include <cstring>
 
 #include "Converter.h"
-#include "GroupInfo.h"
 #include "KRHtml.h"
 #include "KRTemplate.h"
 #include "KRVerify.h"
 #include "KrvMessage.h"
-#include "KrvStringSet.h"
 #include "KrvTrace.h"
+#include "ObjectLookup.h"
 
 namespace {
 
@@ -239,16 +238,8 @@ void KRCommonCGI::verifyGroup() {
 
 int KRCommonCGI::isMemberOf(const KRVString& user, const KRVString& group) {
     KRV_TRACE(0x2611);
-    KRVString name(user);
-    KRVString primary;
-    KrvStringSet groups(16);
-    error_code_struct err;
-    err.bytesProvided = sizeof(err);
-    GroupInfo info;
-    info.getUserGroupList(name, primary, groups, err);
-    if (primary == group)
-        return 1;
-    return groups.containsElementWithKey(group) ? 1 : 0;
+    // By lookup: directory services often do not enumerate their groups.
+    return isGroupMember(user, group);
 }
 
 void KRCommonCGI::verifyTerminal() {

@@ -4,10 +4,11 @@
 #include "KrvStringSet.h"
 #include "KrvTrace.h"
 #include "ObjectLists.h"
+#include "ObjectLookup.h"
 
 namespace {
 
-// Builds the lists of one kind and asks whether name is among them.
+// Asks the database for the one name; the lists would cost a pass over all of it.
 int verifyObject(const char* kind, KRVString& name, Converter* converter, error_code_struct& err,
                  int& rc) {
     rc = 0;
@@ -16,10 +17,10 @@ int verifyObject(const char* kind, KRVString& name, Converter* converter, error_
         err.bytesAvailable = 0;
         return 0;
     }
-    ObjectLists lists(KRVString("KR5250"), KRVString(kind), converter);
-    if (lists.setObjectLists(err, rc) != 0)
+    int found = 0;
+    if (lookupObject(KRVString(kind), name, converter, err, rc, found) != 0)
         return 0;
-    return lists.isSystemObj(name) ? 1 : 0;
+    return found;
 }
 
 } // namespace

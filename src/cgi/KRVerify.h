@@ -13,10 +13,11 @@ class Converter;
 // configuration directory reads as "no terminals" (rc is 0).
 int verifyTerm(KRVString& name, Converter* converter, KRVString& stored, int& rc);
 
-// 1 when `name` is a login name of the user database (exact, case-sensitive).
-// 0 otherwise; when the lists could not be built (the users directory cannot
-// be opened or read) rc carries the platform error number, or err reports
-// bytes available when the database lookup itself failed. A name that could
+// 1 when `name` is a login name of the user database (exact, case-sensitive),
+// asked by name (getpwnam_r) so that directory services which do not enumerate
+// answer too. 0 otherwise; rc carries the platform error number when the users
+// directory cannot be opened or read, as when building the lists, or when the
+// database lookup itself failed. A name that could
 // not be a single path component ("", ".", "..", or holding "/" or a NUL) is
 // never a user: 0 with rc 0 and err cleared, and no list is built.
 int verifyUser(KRVString& name, Converter* converter, error_code_struct& err, int& rc);

@@ -210,3 +210,19 @@ DirInterface::DirInterface(KRVString& name, Converter* conv) : DirInterfaceBase(
 DirInterface::~DirInterface() {
     KRV_TRACE(0x340C);
 }
+
+int DirInterfaceBase::probeDir(int& rc) {
+    rc = 0;
+    if (handle == nullptr) {
+        rc = EBADF;
+        return 0;
+    }
+    errno = 0;
+    const bool failed = readdir(handle) == nullptr && errno != 0;
+    rc = errno;
+    rewinddir(handle);
+    if (failed)
+        return 0;
+    rc = 0;
+    return 1;
+}

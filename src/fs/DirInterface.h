@@ -60,6 +60,10 @@ public:
     virtual int entryExists(const KRVString& entryName, int& rc);
     // Copy of the stored directory name.
     virtual KRVString getDirName() const;
+    // Reads the first entry only, then starts again at the first entry: 1 when the
+    // directory can be read (an empty one too), 0 with rc = errno on a read error,
+    // EBADF when it is not open. Costs the same however many entries there are.
+    int probeDir(int& rc);
 
 private:
     KRVString dirName;

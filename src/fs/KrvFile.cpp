@@ -2,6 +2,7 @@
 #include "KrvFile.h"
 
 #include <cerrno>
+#include <utility>
 
 #include "Converter.h"
 #include "KRVFactory.h"
@@ -109,7 +110,7 @@ int KrvFile::convertRead(KRVString& text, int& rc) {
         KRV_TRACE_VALUE(crc);
         return 0;
     }
-    text = out;
+    text = std::move(out);
     return 1;
 }
 
@@ -125,6 +126,6 @@ int KrvFile::convertWrite(KRVString& text, int& rc) {
         KRV_TRACE_VALUE(crc);
         return 0;
     }
-    text = out;
+    text = std::move(out);
     return 1;
 }

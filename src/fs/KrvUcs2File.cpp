@@ -3,11 +3,11 @@
 #include "KrvUcs2File.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
 #include "KrvFileImpl.h"
-#include "KrvFsText.h"
 #include "KrvTrace.h"
 
 const unsigned char KrvUcs2File::bomArray[2] = {0xFE, 0xFF};
@@ -142,8 +142,18 @@ int KrvUcs2File::clearFile(int& rc) {
 
 void KrvUcs2File::swapBytes(KRVString& text) {
     KRV_TRACE(0x4C0B);
-    std::string bytes = krvfs::bytesOf(text);
-    for (std::string::size_type i = 0; i + 1 < bytes.size(); i += 2)
+    // In place: templates run to tens of kilobytes.
+    const unsigned n = text.length();
+    if (n < 2)
+        return;
+    char* bytes = &text[1u];
+    unsigned i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t w;
+        std::memcpy(&w, bytes + i, sizeof w);
+        w = ((w & 0x00FF00FF00FF00FFull) << 8) | ((w >> 8) & 0x00FF00FF00FF00FFull);
+        std::memcpy(bytes + i, &w, sizeof w);
+    }
+    for (; i + 1 < n; i += 2)
         std::swap(bytes[i], bytes[i + 1]);
-    text = krvfs::textOf(bytes);
 }

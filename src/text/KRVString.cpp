@@ -35,7 +35,7 @@ const KRVString NULL_STRING;
 void KRVString::initFrom(const char* p, unsigned n) {
     inBuffCapacity = initialCapacity(n);
     inBuffLength = n;
-    inBuff = new char[inBuffCapacity];
+    inBuff = allocate(inBuffCapacity);
     if (n > 0) {
         if (p)
             std::memcpy(inBuff, p, n);
@@ -48,8 +48,8 @@ void KRVString::initFrom(const char* p, unsigned n) {
 }
 
 KRVString::KRVString()
-    : inBuffCapacity(16), inBuffLength(0), inBuff(new char[16]), inString(nullptr),
-      inStringStale(1), resizeCount(0) {}
+    : inBuffCapacity(16), inBuffLength(0), inBuff(local), inString(nullptr), inStringStale(1),
+      resizeCount(0) {}
 
 KRVString::KRVString(const char* text) {
     initFrom(text, text ? std::strlen(text) : 0);
@@ -60,8 +60,8 @@ KRVString::KRVString(const char* p, unsigned length) {
 }
 
 KRVString::KRVString(char c)
-    : inBuffCapacity(16), inBuffLength(1), inBuff(new char[16]), inString(nullptr),
-      inStringStale(1), resizeCount(0) {
+    : inBuffCapacity(16), inBuffLength(1), inBuff(local), inString(nullptr), inStringStale(1),
+      resizeCount(0) {
     inBuff[0] = c;
 }
 
@@ -89,7 +89,7 @@ KRVString::KRVString(const KRVString& other)
     // A source not yet constructed (static start-up order) reads as all zero.
     if (inBuffCapacity <= inBuffLength)
         inBuffCapacity = initialCapacity(inBuffLength);
-    inBuff = new char[inBuffCapacity];
+    inBuff = allocate(inBuffCapacity);
     if (inBuffLength > 0)
         std::memcpy(inBuff, other.inBuff, inBuffLength);
 }
@@ -101,8 +101,8 @@ KRVString& KRVString::operator=(const KRVString& other) {
     if (cap <= other.inBuffLength)
         cap = initialCapacity(other.inBuffLength);
     if (inBuffCapacity < cap) {
-        delete[] inBuff;
-        inBuff = new char[cap];
+        release(inBuff);
+        inBuff = allocate(cap);
     }
     inBuffCapacity = cap;
     inBuffLength = other.inBuffLength;
@@ -113,23 +113,86 @@ KRVString& KRVString::operator=(const KRVString& other) {
     return *this;
 }
 
+KRVString::KRVString(KRVString&& other) noexcept
+    : inBuffCapacity(other.inBuffCapacity), inBuffLength(other.inBuffLength), inBuff(other.inBuff),
+      inString(nullptr), inStringStale(1), resizeCount(other.resizeCount) {
+    if (inBuffCapacity <= inBuffLength || other.inBuff == other.local) {
+        // Short texts live inside the object and are copied; a source not yet
+        // constructed (static start-up order) reads as all zero and is copied too.
+        if (inBuffCapacity <= inBuffLength)
+            inBuffCapacity = initialCapacity(inBuffLength);
+        inBuff = allocate(inBuffCapacity);
+        if (inBuffLength > 0)
+            std::memcpy(inBuff, other.inBuff, inBuffLength);
+        if (other.inBuff == other.local)
+            other.inBuffLength = 0;
+        return;
+    }
+    // The source keeps a buffer of its own, so every operation stays valid on it.
+    other.inBuff = other.local;
+    other.inBuffCapacity = 16;
+    other.inBuffLength = 0;
+    other.inStringStale = 1;
+}
+
+KRVString& KRVString::operator=(KRVString&& other) noexcept {
+    if (this == &other)
+        return *this;
+    if (other.inBuffCapacity <= other.inBuffLength || other.inBuff == other.local) {
+        *this = static_cast<const KRVString&>(other);
+        if (other.inBuff == other.local)
+            other.inBuffLength = 0;
+        return *this;
+    }
+    // The heap buffer changes hands; the source keeps this one's old buffer, or
+    // its own inside storage, emptied.
+    char* old = inBuff;
+    const uint32_t oldCapacity = inBuffCapacity;
+    inBuff = other.inBuff;
+    inBuffCapacity = other.inBuffCapacity;
+    inBuffLength = other.inBuffLength;
+    resizeCount = other.resizeCount;
+    inStringStale = 1;
+    if (old == local) {
+        other.inBuff = other.local;
+        other.inBuffCapacity = 16;
+    } else {
+        other.inBuff = old;
+        other.inBuffCapacity = oldCapacity;
+    }
+    other.inBuffLength = 0;
+    other.inStringStale = 1;
+    return *this;
+}
+
 KRVString::~KRVString() {
-    delete[] inBuff;
+    release(inBuff);
     delete inString;
 }
 
 // ---- Internal steps -----------------------------------------------------
+
+char* KRVString::allocate(uint32_t capacity) {
+    return capacity <= sizeof local ? local : new char[capacity];
+}
+
+void KRVString::release(char* buffer) {
+    if (buffer != local)
+        delete[] buffer;
+}
 
 void KRVString::resizeInBuff(uint64_t n) {
     uint64_t step = KRVPlatformHndlr::calculateIncrmnt(*this);
     uint64_t cap = step * (n / step + 1);
     if (cap > UINT32_MAX)
         std::abort(); // lengths are 32-bit; treat like allocation failure
-    char* buff = new char[cap];
-    if (inBuffLength > 0)
-        std::memcpy(buff, inBuff, inBuffLength);
-    delete[] inBuff;
-    inBuff = buff;
+    char* buff = allocate(static_cast<uint32_t>(cap));
+    if (buff != inBuff) {
+        if (inBuffLength > 0)
+            std::memcpy(buff, inBuff, inBuffLength);
+        release(inBuff);
+        inBuff = buff;
+    }
     inBuffCapacity = static_cast<uint32_t>(cap);
 }
 
@@ -215,9 +278,9 @@ unsigned KRVString::byteSetSearch(const char* set, unsigned n, unsigned start) c
 KRVString KRVString::concat(const char* p1, unsigned n1, const char* p2, unsigned n2) {
     // Sized like a string built from the whole text: the result has never grown.
     KRVString r(nullptr, 0);
-    delete[] r.inBuff;
+    r.release(r.inBuff);
     r.inBuffCapacity = initialCapacity(uint64_t{n1} + n2);
-    r.inBuff = new char[r.inBuffCapacity];
+    r.inBuff = r.allocate(r.inBuffCapacity);
     if (n1 > 0)
         std::memcpy(r.inBuff, p1, n1);
     if (n2 > 0)

@@ -42,6 +42,10 @@ public:
     // Self-assignment does nothing. Otherwise takes the source's capacity,
     // bytes and growth count; reallocates only when the old buffer is smaller.
     KRVString& operator=(const KRVString& other);
+    // As the copies, but taking the source's buffer instead of copying its bytes;
+    // the source is left empty (and usable). Pages move texts of tens of kilobytes.
+    KRVString(KRVString&& other) noexcept;
+    KRVString& operator=(KRVString&& other) noexcept;
     ~KRVString();
 
     // ---- Access -----------------------------------------------------------
@@ -227,6 +231,11 @@ private:
     void allocateNewInString() const;
     // inString, rebuilt first when stale.
     IString& syncedIString() const;
+    // A buffer of capacity bytes: the inside storage when it is large enough (most
+    // texts are short, and a request makes thousands), else a new array.
+    char* allocate(uint32_t capacity);
+    // Frees a buffer from allocate.
+    void release(char* buffer);
     // Shared steps. Source bytes may lie inside inBuff.
     void initFrom(const char* p, unsigned n);
     void ensureCapacity(uint64_t needed);
@@ -247,6 +256,7 @@ private:
     mutable IString* inString;
     mutable int inStringStale;
     int resizeCount;
+    char local[32];
 };
 
 // Equal when the lengths and all bytes are equal.

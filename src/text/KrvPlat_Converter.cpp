@@ -2,10 +2,12 @@
 // (0 converted, -1 failed, -2 converted with substitutions).
 #include "KrvPlat_Converter.h"
 
+#include <bit>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstring>
-#include <vector>
+#include <strings.h>
 
 #include "IString.h"
 #include "KRVString.h"
@@ -16,6 +18,28 @@
 namespace {
 const iconv_t kNoDescriptor = reinterpret_cast<iconv_t>(-1);
 const size_t kIconvError = static_cast<size_t>(-1);
+
+// Stateless code sets whose bytes 0x00-0x7F are ASCII and mean nothing else.
+bool asciiCompatible(const char* iconvName) {
+    static const char* const kNames[] = {"UTF-8",      "ISO-8859-1", "ISO-8859-2", "ISO-8859-5",
+                                         "ISO-8859-7", "ISO-8859-9", "EUC-JP",     "EUC-KR",
+                                         "BIG5",       "GBK",        "ASCII"};
+    for (const char* name : kNames)
+        if (strcasecmp(name, iconvName) == 0)
+            return true;
+    return false;
+}
+
+bool hostUcs2(const char* iconvName) {
+    return strcasecmp(iconvName,
+                      std::endian::native == std::endian::little ? "UCS-2LE" : "UCS-2BE") == 0;
+}
+
+uint16_t unitAt(const char* p) {
+    uint16_t u;
+    std::memcpy(&u, p, sizeof u);
+    return u;
+}
 } // namespace
 
 KrvPlat_Converter::KrvPlat_Converter(const char* to, const char* from)
@@ -31,7 +55,10 @@ KrvPlat_Converter::KrvPlat_Converter(const char* to, const char* from)
         KRV_TRACE_POINT(0x4910, 2);
         KRV_TRACE_VALUE(savedError_);
         LogConversionErr(1, savedError_);
+        return;
     }
+    asciiShortcut_ = hostUcs2(krvIconvCodeSetName(sourceCodeSet())) &&
+                     asciiCompatible(krvIconvCodeSetName(targetCodeSet()));
 }
 
 KrvPlat_Converter::~KrvPlat_Converter() {
@@ -63,17 +90,51 @@ int KrvPlat_Converter::Convert(char* in, int& inLength, char* out, int& outLengt
     char* op = out;
     size_t ol = static_cast<size_t>(outLength);
     size_t substitutions = 0;
-    for (;;) {
-        size_t n = iconv(cd_, &ip, &il, &op, &ol);
-        if (n != kIconvError) {
-            substitutions += n;
-            break;
+    int err = 0;
+    bool ok = true;
+    if (asciiShortcut_) {
+        while (ok && il >= 2) {
+            // Four ASCII characters at a time while they come in a row.
+            while (il >= 8 && ol >= 4) {
+                uint64_t four;
+                std::memcpy(&four, ip, sizeof four);
+                if ((four & 0xFF80FF80FF80FF80ull) != 0)
+                    break;
+                for (int k = 0; k < 4; ++k)
+                    op[k] = static_cast<char>(unitAt(ip + 2 * k));
+                op += 4;
+                ip += 8;
+                il -= 8;
+                ol -= 4;
+            }
+            if (il < 2)
+                break;
+            const uint16_t unit = unitAt(ip);
+            if (unit < 0x80 && ol > 0) {
+                *op++ = static_cast<char>(unit);
+                ip += 2;
+                il -= 2;
+                --ol;
+                continue;
+            }
+            // The stretch up to the next ASCII character (or all that is left
+            // when the output is full) goes through iconv, errors and all.
+            size_t run = 2;
+            if (ol == 0)
+                run = il;
+            else
+                while (run + 1 < il && unitAt(ip + run) >= 0x80)
+                    run += 2;
+            if (il - run == 1)
+                run = il; // an odd last byte stays with its stretch
+            size_t left = run;
+            ok = iconvRun(ip, left, op, ol, substitutions, err);
+            il -= run - left;
         }
-        int err = errno;
-        if (err == EILSEQ && substitute(ip, il, op, ol, err)) {
-            ++substitutions;
-            continue;
-        }
+    }
+    if (ok && il > 0)
+        ok = iconvRun(ip, il, op, ol, substitutions, err);
+    if (!ok) {
         rc = err;
         KRV_TRACE_POINT(0x4912, 1);
         KRV_TRACE_VALUE(rc);
@@ -92,6 +153,23 @@ int KrvPlat_Converter::Convert(char* in, int& inLength, char* out, int& outLengt
         return -2;
     }
     return 0;
+}
+
+bool KrvPlat_Converter::iconvRun(char*& in, size_t& inLeft, char*& out, size_t& outLeft,
+                                 size_t& substitutions, int& err) {
+    for (;;) {
+        const size_t n = iconv(cd_, &in, &inLeft, &out, &outLeft);
+        if (n != kIconvError) {
+            substitutions += n;
+            return true;
+        }
+        err = errno;
+        if (err == EILSEQ && substitute(in, inLeft, out, outLeft, err)) {
+            ++substitutions;
+            continue;
+        }
+        return false;
+    }
 }
 
 bool KrvPlat_Converter::substitute(char*& in, size_t& inLeft, char*& out, size_t& outLeft,
@@ -153,8 +231,8 @@ bool KrvPlat_Converter::substitute(char*& in, size_t& inLeft, char*& out, size_t
     return true;
 }
 
-int KrvPlat_Converter::convertWhole(const char* data, unsigned length, std::string& result,
-                                    int& rc) {
+int KrvPlat_Converter::convertWhole(const char* data, unsigned length, const char*& converted,
+                                    size_t& size, int& rc) {
     rc = 0;
     if (openFailed_) {
         rc = savedError_;
@@ -165,34 +243,41 @@ int KrvPlat_Converter::convertWhole(const char* data, unsigned length, std::stri
         LogConversionErr(2, rc);
         return -1;
     }
-    // A private copy: the caller may convert a string into itself.
-    std::vector<char> input(data, data + length);
-    input.push_back('\0');
-    int areaSize = static_cast<int>(length) * 3;
-    std::vector<char> area(static_cast<size_t>(areaSize) + 1);
+    const int areaSize = static_cast<int>(length) * 3;
+    // Kept between calls and never cleared: only the bytes written are read back.
+    if (scratchSize_ < static_cast<size_t>(areaSize) + 1) {
+        scratch_.reset(new char[static_cast<size_t>(areaSize) + 1]);
+        scratchSize_ = static_cast<size_t>(areaSize) + 1;
+    }
     int inLength = static_cast<int>(length);
     int outLength = areaSize;
-    int result_rc = Convert(input.data(), inLength, area.data(), outLength, rc);
-    if (result_rc != -1)
-        result.assign(area.data(), static_cast<size_t>(areaSize - outLength));
-    return result_rc;
+    // iconv does not write its input; the output goes to the scratch area, so the
+    // caller's string may also be the destination.
+    const int result = Convert(const_cast<char*>(data), inLength, scratch_.get(), outLength, rc);
+    if (result != -1) {
+        converted = scratch_.get();
+        size = static_cast<size_t>(areaSize - outLength);
+    }
+    return result;
 }
 
 int KrvPlat_Converter::Convert(IString& in, IString& out, int& rc) {
     KRV_TRACE(0x4913);
-    std::string result;
-    int r = convertWhole(in.data(), in.length(), result, rc);
+    const char* converted = nullptr;
+    size_t size = 0;
+    int r = convertWhole(in.data(), in.length(), converted, size, rc);
     if (r != -1)
-        out = IString(result.data(), static_cast<unsigned>(result.size()));
+        out = IString(converted, static_cast<unsigned>(size));
     return r;
 }
 
 int KrvPlat_Converter::Convert(KRVString& in, KRVString& out, int& rc) {
     KRV_TRACE(0x4914);
-    std::string result;
-    int r = convertWhole(static_cast<char*>(in), in.length(), result, rc);
+    const char* converted = nullptr;
+    size_t size = 0;
+    int r = convertWhole(static_cast<char*>(in), in.length(), converted, size, rc);
     if (r != -1)
-        out = KRVString(result.data(), static_cast<unsigned>(result.size()));
+        out = KRVString(converted, static_cast<unsigned>(size));
     return r;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <iconv.h>
+#include <memory>
 #include <string>
 
 #include "Converter.h"
@@ -34,8 +35,13 @@ public:
     void LogConversionErr(int where, int code) override;
 
 private:
-    // Converts a whole text through a 3 x length output area (see Converter).
-    int convertWhole(const char* data, unsigned length, std::string& result, int& rc);
+    // Converts a whole text through the 3 x length scratch area (see Converter);
+    // on success converted points at the output and holds its length.
+    int convertWhole(const char* data, unsigned length, const char*& converted, size_t& size,
+                     int& rc);
+    // One stretch of input through iconv, substitutions included; false with err set.
+    bool iconvRun(char*& in, size_t& inLeft, char*& out, size_t& outLeft, size_t& substitutions,
+                  int& err);
     // Replaces the unrepresentable character at `in` by the substitution bytes.
     // False (with err set) when the input is malformed or there is no room.
     bool substitute(char*& in, size_t& inLeft, char*& out, size_t& outLeft, int& err);
@@ -43,4 +49,9 @@ private:
     iconv_t cd_;
     iconv_t probe_;     // source -> UCS-4, opened at the first substitution
     std::string subst_; // "?" in the target code set, made at the first substitution
+    // Host-order UCS-2 into a stateless code set that holds ASCII as ASCII: ASCII
+    // characters are copied here, iconv sees only the others (pages are mostly ASCII).
+    bool asciiShortcut_ = false;
+    std::unique_ptr<char[]> scratch_; // output area of the whole-string forms, reused
+    size_t scratchSize_ = 0;
 };

@@ -94,6 +94,28 @@ TEST_F(DirTest, EveryReadStartsAtTheFirstEntry) {
     EXPECT_EQ(d.closeDir(rc), 1);
 }
 
+// The probe reads one entry and leaves the listing whole.
+TEST_F(DirTest, ProbeKeepsTheListingWhole) {
+    KRVString name = text(dir.path());
+    DirInterface d(name, nullptr);
+    int rc = -1;
+    EXPECT_EQ(d.probeDir(rc), 0); // not open yet
+    EXPECT_EQ(rc, EBADF);
+    ASSERT_EQ(d.openDir(rc), 1);
+    EXPECT_EQ(d.probeDir(rc), 1);
+    EXPECT_EQ(rc, 0);
+    KRVElementList l;
+    ASSERT_EQ(d.readDir(&l, rc, KRVString("*")), 1);
+    EXPECT_EQ(l.numberOfElements(), 8);
+    EXPECT_EQ(d.probeDir(rc), 1);
+
+    TempDir empty;
+    KRVString emptyName = text(empty.path());
+    DirInterface e(emptyName, nullptr);
+    ASSERT_EQ(e.openDir(rc), 1);
+    EXPECT_EQ(e.probeDir(rc), 1);
+}
+
 TEST_F(DirTest, OpenAndReadFailures) {
     KRVString missing = text(dir / "missing");
     DirInterface m(missing, nullptr);

@@ -249,7 +249,13 @@ TEST_F(FileTest, FailedConversionsReturnFalse) {
 TEST(FileSwap, SwapBytesExchangesWholePairsOnly) {
     struct Row {
         std::string in, out;
-    } rows[] = {{"", ""}, {"a", "a"}, {"ab", "ba"}, {"abc", "bac"}, {"abcd", "badc"}};
+    } rows[] = {{"", ""},
+                {"a", "a"},
+                {"ab", "ba"},
+                {"abc", "bac"},
+                {"abcd", "badc"},
+                // whole words of eight, then the pairs after them
+                {"0123456789abcdefghi", "1032547698badcfehgi"}};
     for (const Row& row : rows) {
         KRVString t = text(row.in);
         KrvUcs2File::swapBytes(t);

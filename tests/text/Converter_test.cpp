@@ -76,6 +76,27 @@ const CaseRow kCases[] = {
     // malformed and truncated input are failures, not substitutions
     {"MalformedJapanese", "unicode", "PXA-932", "a\xFF\xFF", "", -1, EILSEQ},
     {"TruncatedJapanese", "unicode", "PXA-932", "a\xC6", "", -1, EINVAL},
+    // UCS-2 into ASCII-based code sets: ASCII stretches around the others
+    {"MixedToLatin1", "ISO8859-1", "unicode", ucs2(u"\u00E9ab\u00FC\u00E4c\u00DF"),
+     "\xE9"
+     "ab\xFC\xE4"
+     "c\xDF",
+     0, 0},
+    {"MixedToUtf8", "UTF-8", "unicode", ucs2(u"a\u00E9\u65E5b"),
+     "a\xC3\xA9\xE6\x97\xA5"
+     "b",
+     0, 0},
+    {"LongStretchesToLatin1", "ISO8859-1", "unicode", ucs2(u"abcdefghi\u00E9jklmnopqrs\u00FCt"),
+     "abcdefghi\xE9jklmnopqrs\xFCt", 0, 0},
+    {"NulUnitsKept", "ISO8859-1", "unicode", ucs2(std::u16string(u"a\0b", 3)),
+     std::string("a\0b", 3), 0, 0},
+    {"LossyBetweenAscii", "ISO8859-7", "unicode", ucs2(u"ab\u00E9\u03A9cd"),
+     "ab?\xD9"
+     "cd",
+     -2, -1},
+    {"LoneSurrogateAfterAscii", "ISO8859-1", "unicode",
+     ucs2(u"ab") + std::string("\x00\xD8", 2) + ucs2(u"c"), "", -1, EILSEQ},
+    {"OddLastByteAfterAscii", "ISO8859-1", "unicode", ucs2(u"abc") + "d", "", -1, EINVAL},
     // more than three output bytes per input byte does not fit
     {"OutputOverThreeTimesInput", "UCS-4", "ISO8859-1", "ab", "", -1, E2BIG},
 };
@@ -116,6 +137,21 @@ TEST(Converter, ConvertsAStringIntoItself) {
     EXPECT_EQ(bytes(s), ucs2(u"ab\u00E9"));
 }
 
+// The output area is reused: a short text after a long one carries nothing over.
+TEST(Converter, LongThenShortTextIntoTheSameCodeSet) {
+    KrvPlat_Converter conv("ISO8859-1", "unicode");
+    std::u16string longText(5000, u'x');
+    longText += u"\u00E9";
+    KRVString in(ucs2(longText).data(), static_cast<unsigned>(longText.size() * 2));
+    KRVString out;
+    int rc = 0;
+    ASSERT_EQ(conv.Convert(in, out, rc), 0);
+    EXPECT_EQ(bytes(out), std::string(5000, 'x') + "\xE9");
+    KRVString shortIn(ucs2(u"\u00FCy").data(), 4u);
+    ASSERT_EQ(conv.Convert(shortIn, shortIn, rc), 0);
+    EXPECT_EQ(bytes(shortIn), "\xFCy");
+}
+
 TEST(Converter, ByteFormReportsRemainingOutputAndKeepsLengthsOnFailure) {
     KrvPlat_Converter conv("ISO8859-1", "unicode");
     std::string in = ucs2(u"hi\u20AC");
@@ -136,6 +172,20 @@ TEST(Converter, ByteFormReportsRemainingOutputAndKeepsLengthsOnFailure) {
     EXPECT_EQ(rc, E2BIG);
     EXPECT_EQ(inLength, 6);
     EXPECT_EQ(outLength, 2);
+
+    // Full after an ASCII stretch: the same failure.
+    std::string ascii = ucs2(u"abcd");
+    inLength = static_cast<int>(ascii.size());
+    outLength = 3;
+    EXPECT_EQ(conv.Convert(ascii.data(), inLength, out, outLength, rc), -1);
+    EXPECT_EQ(rc, E2BIG);
+    EXPECT_EQ(inLength, 8);
+    EXPECT_EQ(outLength, 3);
+    // Exactly full is enough.
+    outLength = 4;
+    EXPECT_EQ(conv.Convert(ascii.data(), inLength, out, outLength, rc), 0);
+    EXPECT_EQ(outLength, 0);
+    EXPECT_EQ(std::string(out, 4), "abcd");
 
     // Negative lengths are refused, not handed to iconv.
     inLength = -1;

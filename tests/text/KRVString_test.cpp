@@ -7,6 +7,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "IString.h"
@@ -113,6 +114,37 @@ TEST_F(KRVStringCapacity, GrowthCountTravelsWithCopiesAndAssignment) {
     assigned += std::string(100, 'a').c_str();
     EXPECT_EQ(assigned.capacity(), 384u);
     EXPECT_EQ(bytes(assigned), std::string(316, 'a'));
+}
+
+// Moves give what copies give; the source stays an empty, usable string.
+TEST_F(KRVStringCapacity, MovesTakeBytesCapacityAndGrowthCount) {
+    auto grown = [] {
+        KRVString s;
+        s += std::string(16, 'a').c_str();
+        s += std::string(100, 'a').c_str();
+        s += std::string(100, 'a').c_str(); // 288 after three growths
+        return s;
+    };
+    KRVString source = grown();
+    KRVString moved(std::move(source));
+    EXPECT_EQ(moved.capacity(), 288u);
+    EXPECT_EQ(bytes(moved), std::string(216, 'a'));
+    moved += std::string(100, 'a').c_str();
+    EXPECT_EQ(moved.capacity(), 384u); // fourth growth, as for a copy
+    EXPECT_EQ(source.length(), 0u);
+    source += "reused";
+    EXPECT_EQ(bytes(source), "reused");
+
+    KRVString assigned(std::string(500, 'b').c_str());
+    KRVString other = grown();
+    assigned = std::move(other);
+    EXPECT_EQ(assigned.capacity(), 288u);
+    EXPECT_EQ(bytes(assigned), std::string(216, 'a'));
+    EXPECT_EQ(other.length(), 0u);
+    other += "x";
+    EXPECT_EQ(bytes(other), "x");
+    assigned = std::move(assigned); // self-move keeps the text
+    EXPECT_EQ(bytes(assigned), std::string(216, 'a'));
 }
 
 TEST_F(KRVStringCapacity, ConcatenationResultHasNotGrown) {
