@@ -65,6 +65,12 @@ class Page:
     def value(self, name):
         return self.find(f'input[name="{name}"]').get_attribute("value")
 
+    def type(self, name, text):
+        """Replaces the text of an input field, as a user would by typing."""
+        field = self.find(f'input[name="{name}"]')
+        field.clear()
+        field.send_keys(text)
+
     def choose(self, name, value):
         self.find(f'input[name="{name}"][value="{value}"]').click()
 
@@ -225,6 +231,66 @@ def admin_group_desktop(base, check):
                      f"root group page: {scope}")
         check.expect(page.value("VEZor*DesktopBackground") == "#603020", "root group page: background")
         page.screenshot("vezor-group-sales")
+
+
+SAVE = 'button[formaction$="/zrdkmpst"]'
+START = '#krv-start button[type="submit"]'
+
+
+@scenario
+def user_saves_own_page(base, check):
+    """alice changes one field in each language, saves, sees the confirmation, and finds
+    the new value when she opens the page again from the start page."""
+    with sign_on(base, check, "alice") as page:
+        for start, value in [("/", "75"), ("/ja/", "80")]:
+            page.open(start)
+            page.choose("KRV_TAG_CLIENT", "KR5250")
+            page.submit(START)
+            page.type("KR5250*AlarmVolume", value)
+            page.submit(SAVE)
+            status = page.text(".krv-status")
+            check.expect(status.endswith(" 1") and status != "1",
+                         f"{start}: confirmation {status!r}")
+            if start == "/":
+                check.expect(status.startswith("Preferences saved."), f"{start}: {status!r}")
+            else:
+                check.expect(status.isascii() is False, f"{start}: not Japanese: {status!r}")
+            check.expect(page.value("KR5250*AlarmVolume") == value, f"{start}: saved page")
+            page.screenshot("kr5250-alice-saved" + ("-ja" if start == "/ja/" else ""))
+            page.open(start)
+            page.choose("KRV_TAG_CLIENT", "KR5250")
+            page.submit(START)
+            check.expect(page.value("KR5250*AlarmVolume") == value, f"{start}: reopened page")
+            check.expect(page.text(".krv-status") == "", f"{start}: status on a plain page")
+
+
+@scenario
+def admin_saves_system_default(base, check):
+    """root saves a system default; a user who sets nothing there inherits it (his page
+    shows DEFAULT, the level above applies), and the system page shows the value."""
+    with sign_on(base, check, "root") as page:
+        page.open("/")
+        page.choose("KRV_TAG_CLIENT", "KR5250")
+        page.choose("KRV_TAG_SCOPE", "SYSTEM")
+        page.submit(START)
+        check.expect(page.value("KR5250*PlayBackSpeed") == "DEFAULT", "system page before")
+        page.type("KR5250*PlayBackSpeed", "fast")
+        page.submit(SAVE)
+        status = page.text(".krv-status")
+        check.expect(status == "Preferences saved. Settings changed: 1", f"status {status!r}")
+        page.open("/")
+        page.choose("KRV_TAG_CLIENT", "KR5250")
+        page.choose("KRV_TAG_SCOPE", "SYSTEM")
+        page.submit(START)
+        check.expect(page.value("KR5250*PlayBackSpeed") == "fast", "system page after")
+        page.open("/")
+        page.choose("KRV_TAG_CLIENT", "KR5250")
+        page.choose("KRV_TAG_SCOPE", "USER")
+        page.type("KRV_TAG_USER", "bob")
+        page.submit(START)
+        check.expect(page.text("#krv-object") == "bob", "user page of bob")
+        check.expect(page.value("KR5250*PlayBackSpeed") == "DEFAULT", "bob inherits")
+        page.screenshot("kr5250-bob-inherits")
 
 
 def main(argv):
