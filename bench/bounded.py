@@ -9,8 +9,12 @@ environment (users from nss_wrapper) under /usr/bin/time and takes the median
 CPU time (user + system) and the largest peak RSS. Cases:
   P10k, P40k, P80k   a user preference file of 10,000 / 40,000 / 80,000 distinct
                      resource lines (about 28 bytes each in UCS-2)
-  Plimit             a user preference file just under the 4 MiB read limit
-  Pover              one just above it: refused with the user file's read error
+  Plimit             a user preference file of long lines just under the 4 MiB
+                     read limit
+  Pover              one line more: refused with the user file's read error
+  Rlimit             as many lines as a request may hold (85,000 records with the
+                     control file's): the most memory an accepted input takes
+  Rover              one line more: refused with the user file's read error
   Tlimit             a page template just under 4 MiB
   F10k, F100k        a form body with 10,000 / 100,000 fields beyond the page's own
 Targets: instructions (callgrind) of the largest over the smallest at most 1.2 x
@@ -27,6 +31,8 @@ import urllib.parse
 ADMIN = "krvadmin"
 OBJECT = "user0001"
 LIMIT = 4 * 1024 * 1024
+RECORDS = 85_000
+PAD = 60
 RSS_LIMIT_KIB = 64 * 1024
 PAIRS = (("P10k", "P80k"), ("P10k", "P40k"), ("F10k", "F100k"))
 PAIRED = {name for pair in PAIRS for name in pair}
@@ -38,15 +44,19 @@ def write_ucs2(path, text):
         f.write(b"\xfe\xff" + text.encode("utf-16-be"))
 
 
-def pref_lines(count):
-    return "".join(f"KR5250*R{i:06d}: v{i}\n" for i in range(count))
+def pref_line(i, pad=0):
+    return f"KR5250*R{i:06d}: v{i}{'x' * pad}\n"
 
 
-def lines_for_bytes(limit):
+def pref_lines(count, pad=0):
+    return "".join(pref_line(i, pad) for i in range(count))
+
+
+def lines_for_bytes(limit, pad=0):
     """Most lines of pref_lines whose UCS-2 text (without the mark) stays <= limit."""
     size, n = 0, 0
     while True:
-        line = 2 * len(f"KR5250*R{n:06d}: v{n}\n")
+        line = 2 * len(pref_line(n, pad))
         if size + line > limit:
             return n
         size += line
@@ -131,17 +141,27 @@ def main():
     runs = int(sys.argv[4]) if len(sys.argv) == 5 else 5
     os.makedirs(out, exist_ok=True)
     user_pref = f"krv/users/{OBJECT}/KR5250/pref"
-    at_limit = lines_for_bytes(LIMIT)
+    # Long lines reach the byte limit before the record limit.
+    at_limit = lines_for_bytes(LIMIT, PAD)
+    # The control file's names and the user file's newlines plus one count
+    # against the records of a request.
+    with open(os.path.join(install, "SysDef/KR5250/pref"), "rb") as f:
+        control = f.read()[2:].decode("utf-16-be").count("\n")
+    records_limit = RECORDS - control - 1
     # name, size (lines or fields), user file lines, template chars, extra fields, expected id
     cases = [
         ("P10k", 10_000, 10_000, 0, 0, None),
         ("P40k", 40_000, 40_000, 0, 0, None),
         ("P80k", 80_000, 80_000, 0, 0, None),
-        ("Plimit", at_limit, at_limit, 0, 0, None),
-        ("Pover", at_limit + 1, at_limit + 1, 0, 0, "KRV7008"),
+        ("Plimit", at_limit, (at_limit, PAD), 0, 0, None),
+        ("Pover", at_limit + 1, (at_limit + 1, PAD), 0, 0, "KRV7008"),
         ("Tlimit", 0, 30, LIMIT // 2 - 1, 0, None),
         ("F10k", 10_000, 30, 0, 10_000, None),
         ("F100k", 100_000, 30, 0, 100_000, None),
+        # Lines up to the records a request holds (the control file's names count
+        # too), and one more: the most memory an accepted input can take.
+        ("Rlimit", records_limit, records_limit, 0, 0, None),
+        ("Rover", records_limit + 1, records_limit + 1, 0, 0, "KRV7008"),
     ]
     results = {}
     failed = False
@@ -150,7 +170,8 @@ def main():
         shutil.rmtree(case_dir, ignore_errors=True)
         os.makedirs(case_dir)
         root = make_tree(install, case_dir)
-        write_ucs2(os.path.join(root, user_pref), pref_lines(lines))
+        count, pad = lines if isinstance(lines, tuple) else (lines, 0)
+        write_ucs2(os.path.join(root, user_pref), pref_lines(count, pad))
         if template_chars:
             tpl = os.path.join(root, "html/EN_US/kr5250u.htm")
             with open(tpl, "rb") as f:

@@ -107,11 +107,15 @@ Resource* ResourceGroup::findResource(const KRVString& name) const {
     return it == byName.end() ? nullptr : it->second;
 }
 
-void ResourceGroup::reserveFor(const KRVString& text) {
-    // One rehash at most per file instead of one per doubling.
+bool ResourceGroup::reserveFor(const KRVString& text) {
     const char* p = text;
-    const size_t lines = static_cast<size_t>(std::count(p, p + text.length(), '\n'));
-    byName.reserve(byName.size() + lines + 1);
+    const size_t lines = static_cast<size_t>(std::count(p, p + text.length(), '\n')) + 1;
+    // A 4 MiB file of very short lines would still make half a million records.
+    if (byName.size() + lines > kMaxRecords)
+        return false;
+    // One rehash at most per file instead of one per doubling.
+    byName.reserve(byName.size() + lines);
+    return true;
 }
 
 void ResourceGroup::append(Resource* r) {
@@ -208,7 +212,14 @@ int ResourceGroup::readResourceData(int& rc) {
         return CRS_CONTROL_READ;
     }
     // Every control line makes a record; a repeated name is found first by lookups.
-    reserveFor(text);
+    if (!reserveFor(text)) {
+        rc = EFBIG;
+        KRV_TRACE_POINT(0x2C06, 3);
+        int ignored = 0;
+        control->closeFileAbort(ignored);
+        KRVFactory::deleteKrvFile(control);
+        return CRS_CONTROL_READ;
+    }
     controlNames.clear();
     krvprefs::forEachResourceLine(text, [this](const KRVString& name, const KRVString& value) {
         append(new Resource(name, value));
@@ -226,7 +237,11 @@ int ResourceGroup::readResourceData(int& rc) {
             cleanupFiles();
             return r == 0 ? CRS_SYSTEM_OPEN : CRS_SYSTEM_READ;
         }
-        reserveFor(text);
+        if (!reserveFor(text)) {
+            rc = EFBIG;
+            cleanupFiles();
+            return CRS_SYSTEM_READ;
+        }
         systemText = text;
         krvprefs::forEachResourceLine(text, [this](const KRVString& name, const KRVString& value) {
             findOrAppend(name)->setSystemValue(value);
@@ -242,7 +257,11 @@ int ResourceGroup::readResourceData(int& rc) {
             cleanupFiles();
             return r == 0 ? CRS_GROUP_OPEN : CRS_GROUP_READ;
         }
-        reserveFor(text);
+        if (!reserveFor(text)) {
+            rc = EFBIG;
+            cleanupFiles();
+            return CRS_GROUP_READ;
+        }
         groupText = text;
         krvprefs::forEachResourceLine(text, [this](const KRVString& name, const KRVString& value) {
             findOrAppend(name)->setGroupValue(value);
@@ -258,7 +277,11 @@ int ResourceGroup::readResourceData(int& rc) {
             cleanupFiles();
             return r == 0 ? CRS_USER_OPEN : CRS_USER_READ;
         }
-        reserveFor(text);
+        if (!reserveFor(text)) {
+            rc = EFBIG;
+            cleanupFiles();
+            return CRS_USER_READ;
+        }
         userText = text;
         krvprefs::forEachResourceLine(text, [this](const KRVString& name, const KRVString& value) {
             findOrAppend(name)->setUserValue(value);

@@ -53,6 +53,10 @@ enum : unsigned {
 // old files unchanged).
 class ResourceGroup {
 public:
+    // Most lines all files of one read may hold together (control and levels); more
+    // is the read error (EFBIG) of the file that goes over.
+    static constexpr size_t kMaxRecords = 85000;
+
     // An empty level file name means the level does not apply. Converters are not
     // owned and may be null (no conversion).
     ResourceGroup(const KRVString& client, const KRVString& controlFile,
@@ -138,8 +142,10 @@ private:
     // Appends r to the list; it becomes the indexed record of its name unless an
     // earlier record has that name.
     void append(Resource* r);
-    // Makes room in the index for every line of text being a new name.
-    void reserveFor(const KRVString& text);
+    // Makes room in the index for every line of text being a new name; false (and
+    // nothing reserved) when the records of all files read would then exceed
+    // kMaxRecords, which bounds a request's memory.
+    bool reserveFor(const KRVString& text);
     // Opens a level file and reads it: read-write (creating it and its directories)
     // when write is set, else read-only, closed again and left null (missing: empty
     // text). 0 when the open failed, -1 when the read failed, 1 on success.

@@ -276,6 +276,16 @@ TEST_P(PageErrors, GivesErrorPage) {
                                      ? std::string("/usr/krovane/SysDef/KR5250/pref")
                                      : kUsers + "anna/KR5250/pref";
         writeRaw(file, big);
+    } else if (setup == "too many lines") {
+        // Far below 4 MiB, but more than the 85,000 records a request may hold.
+        std::string many = "\xFE\xFF";
+        for (int i = 0; i < 85000; ++i) {
+            for (char c : "r" + std::to_string(i) + ":\n") {
+                many += '\0';
+                many += c;
+            }
+        }
+        writeRaw(kUsers + "anna/KR5250/pref", many);
     }
     E2eRun r = runAs("krvadmin", form);
     EXPECT_EQ(r.exitStatus, 255);
@@ -300,6 +310,7 @@ const PageErrorRow kPageErrors[] = {
     {"templatebig", "oversized template", "KRV7001", "error2", "CPE27"},
     {"controlbig", "oversized control file", "KRV7006", "error2", "CPE27"},
     {"userbig", "oversized user file", "KRV7008", "error2", "CPE27"},
+    {"usermany", "too many lines", "KRV7008", "error2", "CPE27"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, PageErrors, ::testing::ValuesIn(kPageErrors),
