@@ -15,3 +15,9 @@ add_test(NAME deploy_browser
 set_tests_properties(deploy_data deploy_http deploy_browser PROPERTIES
   ENVIRONMENT "TMPDIR=${_deploy_work}")
 file(MAKE_DIRECTORY ${_deploy_work})
+
+# The set-uid install in secure mode: the caller's environment chooses nothing.
+add_test(NAME deploy_secure_env
+  COMMAND bash ${_deploy_dir}/secure_test.sh $<TARGET_FILE_DIR:zrdkmpgt> $<$<BOOL:${ZRDK_SANITIZE}>:sanitize>)
+set_tests_properties(deploy_secure_env PROPERTIES SKIP_RETURN_CODE 77
+  ENVIRONMENT "TMPDIR=${_deploy_work}")
