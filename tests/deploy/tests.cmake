@@ -21,3 +21,8 @@ add_test(NAME deploy_secure_env
   COMMAND bash ${_deploy_dir}/secure_test.sh $<TARGET_FILE_DIR:zrdkmpgt> $<$<BOOL:${ZRDK_SANITIZE}>:sanitize>)
 set_tests_properties(deploy_secure_env PROPERTIES SKIP_RETURN_CODE 77
   ENVIRONMENT "TMPDIR=${_deploy_work}")
+
+add_test(NAME deploy_install_modes
+  COMMAND bash ${_deploy_dir}/install_test.sh ${CMAKE_BINARY_DIR} ${ZRDK_CGI_GROUP} ${ZRDK_ROOT})
+set_tests_properties(deploy_install_modes PROPERTIES SKIP_RETURN_CODE 77
+  ENVIRONMENT "TMPDIR=${_deploy_work}")
