@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Local deployment: installs the build and server packages, builds, installs the product into
-# build/deploy/root, creates the demo sign-ons and starts lighttpd on 127.0.0.1:8080.
-# Stop it with: bash scripts/stop.sh
+# build/deploy/root, creates the demo sign-ons and starts lighttpd on 127.0.0.1:8080. The
+# server runs as www-data; only the two set-uid programs run as root. Server and programs
+# live in a private mount namespace (scripts/demo-ns.sh) where the tree is /usr/krovane
+# and the demo users exist. Stop it with: bash scripts/stop.sh
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${ZRDK_BUILD_DIR:-$here/build/plain}
@@ -15,19 +17,23 @@ bash "$here/scripts/stop.sh" >/dev/null 2>&1 || true
 cmake --install "$build" --prefix "$root" >/dev/null
 
 # Demo sign-ons: the administrator root and two users. The demo users and groups
-# themselves live in nss_wrapper files (etc/demo), read by the CGI only.
+# themselves (etc/demo) exist only inside the server's mount namespace.
 declare -A pw=([root]=krv-admin [alice]=alice-demo [bob]=bob-demo)
 rm -f "$root/etc/htpasswd"
 for u in root alice bob; do
   htpasswd -bB $([ -f "$root/etc/htpasswd" ] || echo -c) "$root/etc/htpasswd" "$u" "${pw[$u]}" 2>/dev/null
 done
-chmod 600 "$root/etc/htpasswd"
+chgrp www-data "$root/etc/htpasswd"
+chmod 640 "$root/etc/htpasswd"
+# The server opens its logs as www-data.
+chown www-data: "$root/var/log"
 
 if (exec 3<>/dev/tcp/127.0.0.1/$port) 2>/dev/null; then
   echo "Port $port on 127.0.0.1 is already in use; stop what listens there first." >&2
   exit 1
 fi
-"$(command -v lighttpd || echo /usr/sbin/lighttpd)" -f "$root/etc/lighttpd.conf"
+bash "$here/scripts/demo-ns.sh" "$root" "$(command -v lighttpd || echo /usr/sbin/lighttpd)" \
+  -f "$root/etc/lighttpd.conf"
 for _ in $(seq 50); do
   code=$(curl -s -o /dev/null -w '%{http_code}' "http://127.0.0.1:$port/" || true)
   [ "$code" = 401 ] && break
@@ -40,7 +46,7 @@ fi
 
 cat <<MSG
 
-PXA Krovane Manager is running (lighttpd, pid $(cat "$root/var/run/lighttpd.pid")).
+PXA Krovane Manager is running (lighttpd as www-data, pid $(cat "$root/var/run/lighttpd.pid")).
   Start page:  http://127.0.0.1:$port/        (Japanese: http://127.0.0.1:$port/ja/)
   Sign on as:  root  / ${pw[root]}   (administrator: system, group, user and terminal defaults)
                alice / ${pw[alice]}  (own preferences)

@@ -1,5 +1,6 @@
-# Shared steps of the deployment tests: install the build into a fresh root, start
-# lighttpd on a free loopback port, stop it and clean up on exit.
+# Shared steps of the deployment tests: install the build into a fresh root (programs
+# set-uid root, group www-data), start lighttpd as www-data on a free loopback port in
+# the demo's private mount namespace (scripts/demo-ns.sh), stop it and clean up on exit.
 # Usage: source lib.sh BUILD_DIR; deploy_start; ... (KRV_ROOT, KRV_PORT, KRV_URL set)
 set -euo pipefail
 
@@ -37,18 +38,39 @@ free_port() {
   python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
 }
 
+KRV_NS=$(cd "$(dirname "${BASH_SOURCE[0]}")/../../scripts" && pwd)/demo-ns.sh
+KRV_SERVER_USER=www-data
+
+# The pid of the running server, empty when none.
+deploy_server_pid() {
+  local pidfile=$KRV_ROOT/var/run/lighttpd.pid
+  [ -s "$pidfile" ] && cat "$pidfile"
+}
+
 deploy_start() {
-  # Templates are read only from directories no one but root can write.
+  # Templates are read only from directories no one but root can write; the server's
+  # account must reach the tree.
+  chmod 711 "$KRV_TMP"
   (umask 022 && cmake --install "$KRV_BUILD" --prefix "$KRV_ROOT" >"$KRV_TMP/install.log")
   for u in root alice bob; do
     htpasswd -bB $([ -f "$KRV_ROOT/etc/htpasswd" ] || echo -c) "$KRV_ROOT/etc/htpasswd" "$u" "${KRV_PW[$u]}" 2>/dev/null
   done
+  # A test's own additions to the tree and the server configuration.
+  if declare -F deploy_before_start >/dev/null; then deploy_before_start; fi
+  chgrp "$KRV_SERVER_USER" "$KRV_ROOT/etc/htpasswd"
+  chmod 640 "$KRV_ROOT/etc/htpasswd"
+  # The server opens its logs as www-data, its pid file still as root.
+  chown "$KRV_SERVER_USER:" "$KRV_ROOT/var/log"
   trap deploy_stop EXIT
   local code=
   for _ in 1 2 3 4 5; do
     KRV_PORT=$(free_port)
     sed -i "s/^server.port = .*/server.port = $KRV_PORT/" "$KRV_ROOT/etc/lighttpd.conf"
-    "$(command -v lighttpd || echo /usr/sbin/lighttpd)" -f "$KRV_ROOT/etc/lighttpd.conf" || continue
+    local rc=0
+    bash "$KRV_NS" "$KRV_ROOT" "$(command -v lighttpd || echo /usr/sbin/lighttpd)" \
+      -f "$KRV_ROOT/etc/lighttpd.conf" || rc=$?
+    if [ $rc = 77 ]; then echo "SKIP: the demo needs a private mount namespace"; exit 77; fi
+    [ $rc = 0 ] || continue
     KRV_URL=http://127.0.0.1:$KRV_PORT
     for _ in $(seq 50); do
       code=$(curl -s -o /dev/null -w '%{http_code}' "$KRV_URL/" || true)
