@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# End to end through the installed tree and a real lighttpd, with curl: Basic
+# End to end through the installed tree and a real lighttpd (KRV_SERVER=nginx: nginx
+# and fcgiwrap), with curl: Basic
 # authentication, every preference page of both languages, the file selection
 # lists, error pages with catalog texts, saves in both languages, and HTML
 # validity of all of them.
@@ -17,10 +18,16 @@ deploy_before_start() {
   cp "$hostile/marker.so" "$hostile/gconv/marker.so"
   printf 'module UCS-4LE// INTERNAL marker 1\nmodule INTERNAL UCS-4LE// marker 1\n' >"$hostile/gconv/gconv-modules"
   : >"$hostile/nls/krvmsg.cat"
-  cat >>"$KRV_ROOT/etc/lighttpd.conf" <<CONF
+  if [ "$KRV_SERVER" = nginx ]; then
+    sed -i "s|^\( *\)fastcgi_param AUTH_TYPE Basic;|&\\n\\1fastcgi_param LD_PRELOAD $hostile/marker.so;\\n\\1fastcgi_param GCONV_PATH $hostile/gconv;\\n\\1fastcgi_param NLSPATH $hostile/nls/%N;\\n\\1fastcgi_param KROVANE_ROOT $hostile/root;|" \
+      "$KRV_ROOT/etc/nginx.conf"
+    grep -q "KROVANE_ROOT $hostile" "$KRV_ROOT/etc/nginx.conf" || fail "hostile parameters not set"
+  else
+    cat >>"$KRV_ROOT/etc/lighttpd.conf" <<CONF
 setenv.add-environment += ("LD_PRELOAD" => "$hostile/marker.so", "GCONV_PATH" => "$hostile/gconv",
   "NLSPATH" => "$hostile/nls/%N", "KROVANE_ROOT" => "$hostile/root")
 CONF
+  fi
   # A user the machine does not know, without a directory yet.
   echo 'carol:x:1003:1000:Carol Demo:/nonexistent:/usr/sbin/nologin' >>"$KRV_ROOT/etc/demo/passwd"
   KRV_PW[carol]=carol-demo
@@ -213,9 +220,13 @@ owners=$(find "$KRV_ROOT/krv/users/carol" -printf '%U:%G %p\n' 2>/dev/null | awk
 [ "$owners" = "1003:1000" ] || fail "carol's files are owned by $owners, not 1003:1000"
 
 # --- No process parsing HTTP runs as root; the hostile environment was not used.
-pid=$(deploy_server_pid)
-uid=$(awk '/^Uid:/ {print $2 "," $3 "," $4 "," $5}' "/proc/$pid/status")
-w=$(id -u "$KRV_SERVER_USER"); [ "$uid" = "$w,$w,$w,$w" ] || fail "lighttpd runs with uids $uid, not www-data's"
+w=$(id -u "$KRV_SERVER_USER")
+pids=$(deploy_server_pids)
+[ -n "$pids" ] || fail "no server process found"
+for pid in $pids; do
+  uid=$(awk '/^Uid:/ {print $2 "," $3 "," $4 "," $5}' "/proc/$pid/status")
+  [ "$uid" = "$w,$w,$w,$w" ] || fail "$(cat "/proc/$pid/comm") ($pid) runs with uids $uid, not $KRV_SERVER_USER's"
+done
 if ls "$hostile/hit"/* >/dev/null 2>&1; then fail "the LD_PRELOAD library was loaded: $(ls "$hostile/hit")"; fi
 [ -z "$(ls -A "$hostile/root")" ] || fail "files were made below KROVANE_ROOT: $(ls -A "$hostile/root")"
 
