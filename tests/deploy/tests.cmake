@@ -19,6 +19,10 @@ add_test(NAME deploy_http_nginx
   COMMAND bash ${_deploy_dir}/http_test.sh ${CMAKE_BINARY_DIR})
 set_tests_properties(deploy_http_nginx PROPERTIES
   ENVIRONMENT "TMPDIR=${_deploy_work};KRV_SERVER=nginx" SKIP_RETURN_CODE 77)
+add_test(NAME deploy_browser_nginx
+  COMMAND bash ${_deploy_dir}/browser_test.sh ${CMAKE_BINARY_DIR} ${_deploy_work}/screenshots-nginx)
+set_tests_properties(deploy_browser_nginx PROPERTIES
+  ENVIRONMENT "TMPDIR=${_deploy_work};KRV_SERVER=nginx" SKIP_RETURN_CODE 77)
 # Skipped (77) where the demo's private mount namespace is refused.
 set_tests_properties(deploy_http deploy_browser PROPERTIES SKIP_RETURN_CODE 77)
 file(MAKE_DIRECTORY ${_deploy_work})
