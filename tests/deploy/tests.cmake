@@ -37,3 +37,7 @@ add_test(NAME deploy_install_modes
   COMMAND bash ${_deploy_dir}/install_test.sh ${CMAKE_BINARY_DIR} ${ZRDK_CGI_GROUP} ${ZRDK_ROOT})
 set_tests_properties(deploy_install_modes PROPERTIES SKIP_RETURN_CODE 77
   ENVIRONMENT "TMPDIR=${_deploy_work}")
+
+add_test(NAME deploy_production_configs
+  COMMAND bash ${_deploy_dir}/production_test.sh ${CMAKE_BINARY_DIR})
+set_tests_properties(deploy_production_configs PROPERTIES ENVIRONMENT "TMPDIR=${_deploy_work}")
