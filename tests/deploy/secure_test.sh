@@ -3,16 +3,17 @@
 # hostile environment (LD_PRELOAD, GCONV_PATH, NLSPATH, KROVANE_ROOT, TZ naming
 # directories this test owns): none of it may be used. A control run of the same
 # programs without the set-uid bit shows that each bait is taken when allowed.
-# Usage: secure_test.sh PROGRAM_DIR [sanitize]     Exit 77: skipped.
+# Usage: secure_test.sh PROGRAM_DIR BUILD_TIME_ROOT [sanitize]     Exit 77: skipped.
 set -euo pipefail
-bin=$1
-if [ "${2:-}" = sanitize ]; then
-  echo "SKIP: the sanitizer runtime does not run a set-uid program in secure mode"; exit 77
+bin=$1 buildroot=$2
+if [ "${3:-}" = sanitize ]; then
+  echo "SKIP: an ASan program aborts on a library preloaded before its runtime, so the control run cannot take the bait"; exit 77
 fi
 if [ "$(id -u)" != 0 ]; then echo "SKIP: needs root to install set-uid programs"; exit 77; fi
 for t in setpriv strace gcc; do
   command -v $t >/dev/null || { echo "SKIP: $t missing"; exit 77; }
 done
+strace -o /dev/null true 2>/dev/null || { echo "SKIP: strace (ptrace) is refused here"; exit 77; }
 user=nobody group=nogroup
 getent passwd $user >/dev/null && getent group $group >/dev/null ||
   { echo "SKIP: no $user:$group account"; exit 77; }
@@ -74,7 +75,7 @@ for p in zrdkmpgt zrdkmpst; do
     fail "$p: a file under the caller's directories was used"
   fi
   # The installation root is the build-time one.
-  grep -v execve "$tmp/secure-$p" | grep -q '"/usr/krovane' ||
+  grep -v execve "$tmp/secure-$p" | grep -qF "\"$buildroot/" ||
     fail "$p: the build-time installation root was not used"
 done
 exit $failed

@@ -29,7 +29,7 @@ file(MAKE_DIRECTORY ${_deploy_work})
 
 # The set-uid install in secure mode: the caller's environment chooses nothing.
 add_test(NAME deploy_secure_env
-  COMMAND bash ${_deploy_dir}/secure_test.sh $<TARGET_FILE_DIR:zrdkmpgt> $<$<BOOL:${ZRDK_SANITIZE}>:sanitize>)
+  COMMAND bash ${_deploy_dir}/secure_test.sh $<TARGET_FILE_DIR:zrdkmpgt> ${ZRDK_ROOT} $<$<BOOL:${ZRDK_SANITIZE}>:sanitize>)
 set_tests_properties(deploy_secure_env PROPERTIES SKIP_RETURN_CODE 77
   ENVIRONMENT "TMPDIR=${_deploy_work}")
 
