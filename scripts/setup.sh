@@ -6,8 +6,9 @@ set -euo pipefail
 
 build=(build-essential cmake libgtest-dev   # the program, its data and the unit tests
        libc-bin locales python3)            # gencat and the catalogs' locales; page generation
-server=(lighttpd apache2-utils libnss-wrapper curl)  # lighttpd, htpasswd, the demo's users
+server=(lighttpd nginx fcgiwrap apache2-utils curl)  # both demo servers, htpasswd
 tests=(clang libclang-rt-dev                # libFuzzer targets of the fuzz smoke pass
+       libnss-wrapper                       # users and groups of the program runs
        tidy strace                          # page structure; files the program opens
        chromium chromium-driver python3-selenium fonts-ipafont-gothic)  # the browser test
 case ${1:-} in

@@ -1,6 +1,7 @@
 // Process set-up and tear-down around the one request of the CGI program.
 #include "KRInit.h"
 
+#include "KRCgiEnviron.h"
 #include "KRStopSignals.h"
 #include "KRVElement.h"
 #include "KrvCgiEnv.h"
@@ -9,8 +10,12 @@
 #include "KrvTrace.h"
 #include "psa.h"
 
+#include <string>
+
 int initCGI(const KRVString& processName, int, char**) {
     KRV_TRACE(0x351E);
+    // First: nothing below may see a variable a set-uid caller left behind.
+    krvKeepCgiEnvironment();
     krvProcessName = processName;
     int rc = psaSystemInitialize();
     if (rc == 0)
@@ -18,7 +23,10 @@ int initCGI(const KRVString& processName, int, char**) {
     if (rc != 0)
         return rc;
     // Without a log the request still gets its page.
-    psaLogInitialize(&pMessageTable, krvMessageTable, KRV_MESSAGE_COUNT, &krvLogConfig, nullptr,
+    const std::string catalog = krvCatalogName();
+    psaLogConfig config = krvLogConfig;
+    config.catalog = catalog.c_str();
+    psaLogInitialize(&pMessageTable, krvMessageTable, KRV_MESSAGE_COUNT, &config, nullptr,
                      krvSeverityTable, KRV_SEVERITY_COUNT);
     return 0;
 }

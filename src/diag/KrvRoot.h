@@ -4,11 +4,19 @@
 
 #include <string>
 
-// The fixed installation root of the product.
+// The fixed prefix of the installation paths the program and its forms name.
 inline constexpr const char kKrvInstallRoot[] = "/usr/krovane";
 
-// Returns `specifiedPath` unchanged unless the environment variable KROVANE_ROOT is
-// set and non-empty and the path starts with "/usr/krovane" (followed by "/" or the
-// end); then that leading part is replaced by the variable's value (a trailing "/"
-// of the value is dropped). A null path gives "". Other paths pass through unchanged.
+// True when the process runs in secure mode (set-uid or set-gid, getauxval(AT_SECURE)):
+// then nothing from the environment may choose the files it reads or writes.
+bool krvSecureMode();
+
+// The real installation root: the build-time root (ZRDK_ROOT, "/usr/krovane" unless
+// configured otherwise); outside secure mode the value of KROVANE_ROOT instead when
+// that is set and non-empty. Trailing "/" are dropped ("/" itself gives "").
+std::string krvInstallRoot();
+
+// Returns `specifiedPath` with its leading "/usr/krovane" (followed by "/" or the end)
+// replaced by krvInstallRoot(); the result of a root of "/" alone is "/". A null path
+// gives "". Other paths pass through unchanged.
 std::string krvRootPath(const char* specifiedPath);

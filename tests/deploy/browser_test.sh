@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs browser_test.py (Debian's python3-selenium, chromium and chromium-driver)
-# against a freshly installed and started deployment.
+# against a freshly installed and started deployment (lighttpd; KRV_SERVER=nginx: nginx).
 # Usage: browser_test.sh BUILD_DIR SCREENSHOT_DIR [SCENARIO...]
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/lib.sh" "$1"

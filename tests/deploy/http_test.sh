@@ -1,11 +1,38 @@
 #!/usr/bin/env bash
-# End to end through the installed tree and a real lighttpd, with curl: Basic
+# End to end through the installed tree and a real lighttpd (KRV_SERVER=nginx: nginx
+# and fcgiwrap), with curl: Basic
 # authentication, every preference page of both languages, the file selection
 # lists, error pages with catalog texts, saves in both languages, and HTML
 # validity of all of them.
 # Usage: http_test.sh BUILD_DIR
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/lib.sh" "$1"
+# The server hands the programs a hostile environment naming directories of this test:
+# a library that leaves a file when loaded, an empty catalog, conversion modules and an
+# empty installation root. The set-uid programs must use none of it.
+hostile=$KRV_TMP/hostile
+deploy_before_start() {
+  mkdir -p "$hostile"/{hit,nls,gconv,root}
+  chmod 1777 "$hostile/hit"
+  gcc -shared -fPIC -DKRV_MARKER_DIR="\"$hostile/hit\"" -o "$hostile/marker.so" "$here/marker.c"
+  cp "$hostile/marker.so" "$hostile/gconv/marker.so"
+  printf 'module UCS-4LE// INTERNAL marker 1\nmodule INTERNAL UCS-4LE// marker 1\n' >"$hostile/gconv/gconv-modules"
+  : >"$hostile/nls/krvmsg.cat"
+  if [ "$KRV_SERVER" = nginx ]; then
+    sed -i "s|^\( *\)fastcgi_param AUTH_TYPE Basic;|&\\n\\1fastcgi_param LD_PRELOAD $hostile/marker.so;\\n\\1fastcgi_param GCONV_PATH $hostile/gconv;\\n\\1fastcgi_param NLSPATH $hostile/nls/%N;\\n\\1fastcgi_param KROVANE_ROOT $hostile/root;|" \
+      "$KRV_ROOT/etc/nginx.conf"
+    grep -q "KROVANE_ROOT $hostile" "$KRV_ROOT/etc/nginx.conf" || fail "hostile parameters not set"
+  else
+    cat >>"$KRV_ROOT/etc/lighttpd.conf" <<CONF
+setenv.add-environment += ("LD_PRELOAD" => "$hostile/marker.so", "GCONV_PATH" => "$hostile/gconv",
+  "NLSPATH" => "$hostile/nls/%N", "KROVANE_ROOT" => "$hostile/root")
+CONF
+  fi
+  # A user the machine does not know, without a directory yet.
+  echo 'carol:x:1003:1000:Carol Demo:/nonexistent:/usr/sbin/nologin' >>"$KRV_ROOT/etc/demo/passwd"
+  KRV_PW[carol]=carol-demo
+  htpasswd -bB "$KRV_ROOT/etc/htpasswd" carol carol-demo 2>/dev/null
+}
 deploy_start
 out=$KRV_TMP/out
 mkdir -p "$out"
@@ -181,5 +208,26 @@ done <<'CASES'
 alice|NO|KR5250|USER|alice|EN_US|KR5250*HostName|as400.saved.example|Preferences saved. Settings changed: 1
 root|YES|KR3270|SYSTEM||JA_JP|KR3270*HostName|mvs2.example|設定を保存しました。変更された設定項目の数: 1
 CASES
+
+# --- A new user's first save creates his directories and gives them to him.
+post_form carol /cgi-bin/zrdkmpgt NO KR5250 USER carol EN_US
+ver=$(version_of "$body")
+post_form carol /cgi-bin/zrdkmpst NO KR5250 USER carol EN_US --data-urlencode "KRV_TAG_VERSION=$ver" \
+  --data-urlencode "KR5250*HostName=carol400.example" -H "Origin: $KRV_URL"
+has "$body" "Preferences saved." || { fail "first save of carol: not confirmed"; head -c 1500 "$body" >&2; }
+owners=$(find "$KRV_ROOT/krv/users/carol" -printf '%U:%G %p\n' 2>/dev/null | awk '{print $1}' | sort -u)
+[ -n "$owners" ] || fail "carol's directories were not created"
+[ "$owners" = "1003:1000" ] || fail "carol's files are owned by $owners, not 1003:1000"
+
+# --- No process parsing HTTP runs as root; the hostile environment was not used.
+w=$(id -u "$KRV_SERVER_USER")
+pids=$(deploy_server_pids)
+[ -n "$pids" ] || fail "no server process found"
+for pid in $pids; do
+  uid=$(awk '/^Uid:/ {print $2 "," $3 "," $4 "," $5}' "/proc/$pid/status")
+  [ "$uid" = "$w,$w,$w,$w" ] || fail "$(cat "/proc/$pid/comm") ($pid) runs with uids $uid, not $KRV_SERVER_USER's"
+done
+if ls "$hostile/hit"/* >/dev/null 2>&1; then fail "the LD_PRELOAD library was loaded: $(ls "$hostile/hit")"; fi
+[ -z "$(ls -A "$hostile/root")" ] || fail "files were made below KROVANE_ROOT: $(ls -A "$hostile/root")"
 
 exit "$KRV_FAILED"
