@@ -8,13 +8,16 @@ root=$1 nginx=${2:-$(command -v nginx || echo /usr/sbin/nginx)}
 as_www=(setpriv --reuid=www-data --regid=www-data --init-groups --)
 install -d -o root -m 755 "$root/var/run"
 install -d -o www-data -g www-data -m 750 "$root/var/run/fcgiwrap" "$root/var/run/nginx" "$root/var/nginx"
-rm -f "$root/var/run/fcgiwrap/fcgiwrap.sock"
+# The socket is named through /usr/krovane, where the namespace mounts ROOT: a
+# socket path holds at most 107 bytes, however deep ROOT lies.
+sock=/usr/krovane/var/run/fcgiwrap/fcgiwrap.sock
+rm -f "$sock"
 # fcgiwrap does not detach: it runs in the background with its output (and the
 # programs' standard error) in the log, and with an empty environment, which it
 # passes on to the programs.
 setsid env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin "${as_www[@]}" \
   "$(command -v fcgiwrap || echo /usr/sbin/fcgiwrap)" -c 4 \
-  -s "unix:$root/var/run/fcgiwrap/fcgiwrap.sock" </dev/null >>"$root/var/log/cgi-stderr.log" 2>&1 &
+  -s "unix:$sock" </dev/null >>"$root/var/log/cgi-stderr.log" 2>&1 &
 echo $! >"$root/var/run/fcgiwrap.pid"
-for _ in $(seq 50); do [ -S "$root/var/run/fcgiwrap/fcgiwrap.sock" ] && break; sleep 0.1; done
+for _ in $(seq 50); do [ -S "$sock" ] && break; sleep 0.1; done
 "${as_www[@]}" "$nginx" -e "$root/var/log/nginx-error.log" -c "$root/etc/nginx.conf"

@@ -78,12 +78,16 @@ Fields submitted(const std::string& page) {
 class ShippedSave : public HardFixture {
 protected:
     void SetUp() override {
+        const std::string why = zrdktest::privateMountNamespaceUnavailable();
+        if (!why.empty())
+            GTEST_SKIP() << why;
         cgiEnv["HTTP_ORIGIN"] = "http://127.0.0.1";
         sock_ = socket(AF_UNIX, SOCK_DGRAM, 0);
         ASSERT_GE(sock_, 0);
         sockaddr_un addr{};
         addr.sun_family = AF_UNIX;
         const std::string p = dev_ / "log";
+        ASSERT_LT(p.size(), sizeof addr.sun_path);
         std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", p.c_str());
         ASSERT_EQ(bind(sock_, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
         ASSERT_TRUE(zrdktest::writeFile(dev_ / "console", ""));
@@ -104,7 +108,7 @@ protected:
     CgiRun save(const Fields& f) {
         return runWithDev(zrdktest::formBody(f), dev_.path(), zrdktest::saveProgramPath());
     }
-    zrdktest::TempDir dev_;
+    zrdktest::TempDir dev_{"/tmp"}; // holds a socket: a short path
     int sock_ = -1;
 };
 
@@ -129,8 +133,6 @@ TEST_F(ShippedSave, UntouchedPagesSaveNothing) {
         const Fields f = submitted(page.body());
         ASSERT_GT(f.size(), 12u);
         CgiRun saved = save(f);
-        if (saved.exitStatus == 1 && saved.err.find("unshare") != std::string::npos)
-            GTEST_SKIP() << "no mount namespace: " << saved.err;
         ASSERT_TRUE(checkResponse(saved, 0, "save"));
         EXPECT_NE(saved.out.find("Preferences saved. Settings changed: 0"), std::string::npos)
             << saved.out;
@@ -147,8 +149,6 @@ TEST_F(ShippedSave, ChangeIsSavedAndLoggedOnceByName) {
     setField(f, "KR5250*HostPort", "992");
     records();
     CgiRun saved = save(f);
-    if (saved.exitStatus == 1 && saved.err.find("unshare") != std::string::npos)
-        GTEST_SKIP() << "no mount namespace: " << saved.err;
     ASSERT_TRUE(checkResponse(saved, 0, "save"));
     EXPECT_NE(saved.out.find("Preferences saved. Settings changed: 2"), std::string::npos);
     EXPECT_NE(saved.out.find("value=\"secret-host.example\""), std::string::npos);
