@@ -20,4 +20,6 @@ setsid env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin "${as_www[@]}" \
   -s "unix:$sock" </dev/null >>"$root/var/log/cgi-stderr.log" 2>&1 &
 echo $! >"$root/var/run/fcgiwrap.pid"
 for _ in $(seq 50); do [ -S "$sock" ] && break; sleep 0.1; done
-"${as_www[@]}" "$nginx" -e "$root/var/log/nginx-error.log" -c "$root/etc/nginx.conf"
+# nginx runs as www-data from the start: it names the tree by the mount point, which
+# www-data reaches even when ROOT lies below a directory closed to it.
+"${as_www[@]}" "$nginx" -e /usr/krovane/var/log/nginx-error.log -c /usr/krovane/etc/nginx.conf

@@ -18,7 +18,9 @@ user=nobody group=nogroup
 getent passwd $user >/dev/null && getent group $group >/dev/null ||
   { echo "SKIP: no $user:$group account"; exit 77; }
 
-tmp=$(mktemp -d "${TMPDIR:-/tmp}/krv-secure.XXXXXX")
+# Under /tmp, not the build tree: the unprivileged account must reach the programs,
+# and a checkout in a home directory (mode 700) is out of its reach.
+tmp=$(mktemp -d /tmp/krv-secure.XXXXXX)
 failed=0
 cleanup() { if [ $failed = 0 ]; then rm -rf "$tmp"; else echo "kept: $tmp" >&2; fi; }
 trap cleanup EXIT

@@ -90,12 +90,14 @@ def one(i):
     return label, None
 
 def exe_pids():
-    me = os.path.realpath(os.path.join(root, "cgi-bin/zrdkmpgt"))
+    # The server starts the program through the tree as its namespace mounts it.
+    me = (os.path.realpath(os.path.join(root, "cgi-bin/zrdkmpgt")),
+          "/usr/krovane/cgi-bin/zrdkmpgt")
     out = []
     for p in os.listdir("/proc"):
         if p.isdigit():
             try:
-                if os.readlink("/proc/%s/exe" % p) == me:
+                if os.readlink("/proc/%s/exe" % p) in me:
                     out.append(int(p))
             except OSError:
                 pass
