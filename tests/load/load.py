@@ -90,16 +90,26 @@ def one(i):
     return label, None
 
 def exe_pids():
-    # The server starts the program through the tree as its namespace mounts it.
-    me = (os.path.realpath(os.path.join(root, "cgi-bin/zrdkmpgt")),
-          "/usr/krovane/cgi-bin/zrdkmpgt")
+    """The server's CGI children: found by parent and name, since the path the
+    kernel shows for a program started in the server's mount namespace depends on
+    who asks (a chroot, another namespace)."""
+    try:
+        with open(os.path.join(root, "var/run/lighttpd.pid")) as f:
+            server = f.read().strip()
+    except OSError:
+        return []
     out = []
     for p in os.listdir("/proc"):
         if p.isdigit():
             try:
-                if os.readlink("/proc/%s/exe" % p) in me:
+                with open("/proc/%s/stat" % p) as f:
+                    stat = f.read()
+                # pid (comm) state ppid ...: comm may hold blanks, so split after ')'
+                comm = stat[stat.index("(") + 1:stat.rindex(")")]
+                ppid = stat[stat.rindex(")") + 2:].split()[1]
+                if ppid == server and comm == "zrdkmpgt":
                     out.append(int(p))
-            except OSError:
+            except (OSError, ValueError, IndexError):
                 pass
     return out
 
