@@ -9,6 +9,9 @@
 #include <regex>
 #include <set>
 #include <sstream>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace zrdkhard {
 
@@ -537,6 +540,40 @@ const std::vector<Payload>& payloads() {
         return p;
     }();
     return rows;
+}
+
+void SyslogFixture::SetUp() {
+    HardFixture::SetUp();
+    const std::string why = zrdktest::privateMountNamespaceUnavailable();
+    if (!why.empty())
+        GTEST_SKIP() << why;
+    sock_ = socket(AF_UNIX, SOCK_DGRAM, 0);
+    ASSERT_GE(sock_, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    const std::string p = dev_ / "log";
+    ASSERT_LT(p.size(), sizeof addr.sun_path);
+    std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", p.c_str());
+    ASSERT_EQ(bind(sock_, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    int big = 1 << 20;
+    setsockopt(sock_, SOL_SOCKET, SO_RCVBUF, &big, sizeof big);
+    ASSERT_TRUE(zrdktest::writeFile(dev_ / "console", ""));
+    ASSERT_TRUE(zrdktest::writeFile(dev_ / "null", ""));
+}
+
+void SyslogFixture::TearDown() {
+    if (sock_ >= 0)
+        close(sock_);
+    HardFixture::TearDown();
+}
+
+std::vector<std::string> SyslogFixture::records() {
+    std::vector<std::string> all;
+    static char buf[1 << 16];
+    ssize_t n;
+    while ((n = recv(sock_, buf, sizeof buf, MSG_DONTWAIT)) >= 0)
+        all.emplace_back(buf, static_cast<size_t>(n));
+    return all;
 }
 
 } // namespace zrdkhard

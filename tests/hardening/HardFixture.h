@@ -104,6 +104,20 @@ private:
     zrdktest::TempDir root_;
 };
 
+// Runs the programs with a /dev of their own whose "log" is a datagram socket of
+// the test, so their syslog records reach it and nothing else. Skips where no
+// private mount namespace can be made.
+class SyslogFixture : public HardFixture {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    // The records received since the last call.
+    std::vector<std::string> records();
+
+    zrdktest::TempDir dev_{"/tmp"}; // holds a socket: a short path
+    int sock_ = -1;
+};
+
 // Hostile values, with a label. `fileSafe` rows can be a file name.
 struct Payload {
     std::string label;

@@ -3,9 +3,6 @@
 // page saves nothing; a change is saved and logged once, by name only.
 #include <gtest/gtest.h>
 
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -75,41 +72,15 @@ Fields submitted(const std::string& page) {
     return out;
 }
 
-class ShippedSave : public HardFixture {
+class ShippedSave : public SyslogFixture {
 protected:
     void SetUp() override {
-        const std::string why = zrdktest::privateMountNamespaceUnavailable();
-        if (!why.empty())
-            GTEST_SKIP() << why;
+        SyslogFixture::SetUp();
         cgiEnv["HTTP_ORIGIN"] = "http://127.0.0.1";
-        sock_ = socket(AF_UNIX, SOCK_DGRAM, 0);
-        ASSERT_GE(sock_, 0);
-        sockaddr_un addr{};
-        addr.sun_family = AF_UNIX;
-        const std::string p = dev_ / "log";
-        ASSERT_LT(p.size(), sizeof addr.sun_path);
-        std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", p.c_str());
-        ASSERT_EQ(bind(sock_, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-        ASSERT_TRUE(zrdktest::writeFile(dev_ / "console", ""));
-        ASSERT_TRUE(zrdktest::writeFile(dev_ / "null", ""));
-    }
-    void TearDown() override {
-        if (sock_ >= 0)
-            close(sock_);
-    }
-    std::vector<std::string> records() {
-        std::vector<std::string> all;
-        static char buf[1 << 16];
-        ssize_t n;
-        while ((n = recv(sock_, buf, sizeof buf, MSG_DONTWAIT)) >= 0)
-            all.emplace_back(buf, static_cast<size_t>(n));
-        return all;
     }
     CgiRun save(const Fields& f) {
         return runWithDev(zrdktest::formBody(f), dev_.path(), zrdktest::saveProgramPath());
     }
-    zrdktest::TempDir dev_{"/tmp"}; // holds a socket: a short path
-    int sock_ = -1;
 };
 
 TEST_F(ShippedSave, UntouchedPagesSaveNothing) {

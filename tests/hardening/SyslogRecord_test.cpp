@@ -3,9 +3,6 @@
 // socket "log", so glibc's syslog reaches this test and nothing else.
 #include <gtest/gtest.h>
 
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -15,37 +12,8 @@
 namespace zrdkhard {
 namespace {
 
-class SyslogRecords : public HardFixture {
+class SyslogRecords : public SyslogFixture {
 protected:
-    void SetUp() override {
-        const std::string why = zrdktest::privateMountNamespaceUnavailable();
-        if (!why.empty())
-            GTEST_SKIP() << why;
-        sock_ = socket(AF_UNIX, SOCK_DGRAM, 0);
-        ASSERT_GE(sock_, 0);
-        sockaddr_un addr{};
-        addr.sun_family = AF_UNIX;
-        const std::string p = dev_ / "log";
-        ASSERT_LT(p.size(), sizeof addr.sun_path);
-        std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", p.c_str());
-        ASSERT_EQ(bind(sock_, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-        int big = 1 << 20;
-        setsockopt(sock_, SOL_SOCKET, SO_RCVBUF, &big, sizeof big);
-        ASSERT_TRUE(zrdktest::writeFile(dev_ / "console", ""));
-        ASSERT_TRUE(zrdktest::writeFile(dev_ / "null", ""));
-    }
-    void TearDown() override {
-        if (sock_ >= 0)
-            close(sock_);
-    }
-    std::vector<std::string> records() {
-        std::vector<std::string> all;
-        static char buf[1 << 16];
-        ssize_t n;
-        while ((n = recv(sock_, buf, sizeof buf, MSG_DONTWAIT)) >= 0)
-            all.emplace_back(buf, static_cast<size_t>(n));
-        return all;
-    }
     // Runs a request whose signed-on user is `user` (alice signed on: KRV7005).
     std::vector<std::string> logFor(const std::string& user, CgiRun& r) {
         Fields f = form("alice", false, "KR5250", "USER");
@@ -53,8 +21,6 @@ protected:
         r = runWithDev(zrdktest::formBody(f), dev_.path());
         return records();
     }
-    zrdktest::TempDir dev_{"/tmp"}; // holds a socket: a short path
-    int sock_ = -1;
 };
 
 struct LogRow {
