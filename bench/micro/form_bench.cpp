@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "CPOSTDataBase.h"
-#include "KRVString.h"
+#include "form/CPOSTDataBase.h"
+#include "text/KRVString.h"
 
 namespace {
 

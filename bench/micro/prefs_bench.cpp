@@ -10,11 +10,11 @@
 #include <cstdlib>
 #include <string>
 
-#include "Converter.h"
-#include "KRVFactory.h"
-#include "KRVString.h"
-#include "KrvCgiEnv.h"
-#include "ResourceGroup.h"
+#include "text/Converter.h"
+#include "fs/KRVFactory.h"
+#include "text/KRVString.h"
+#include "diag/KrvCgiEnv.h"
+#include "prefs/ResourceGroup.h"
 
 namespace {
 

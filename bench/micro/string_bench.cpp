@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "KRVString.h"
+#include "text/KRVString.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "KRTemplate.h"
-#include "KRVBuffer.h"
-#include "KRVString.h"
+#include "cgi/KRTemplate.h"
+#include "cgi/KRVBuffer.h"
+#include "text/KRVString.h"
 
 namespace {
 

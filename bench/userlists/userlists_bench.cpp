@@ -7,10 +7,10 @@
 #include <string>
 #include <sys/stat.h>
 
-#include "KRVString.h"
-#include "KrvMessage.h"
-#include "KrvStringSet.h"
-#include "ObjectLists.h"
+#include "text/KRVString.h"
+#include "diag/KrvMessage.h"
+#include "containers/KrvStringSet.h"
+#include "prefs/ObjectLists.h"
 
 namespace {
 

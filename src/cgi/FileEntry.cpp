@@ -1,5 +1,5 @@
 // FileEntry: a keyed list element naming one selectable file.
-#include "FileEntry.h"
+#include "cgi/FileEntry.h"
 
 FileEntry::FileEntry(const char* k, const char* n, const char* o, int c)
     : key(k), name(n), owner(o), current(c) {}

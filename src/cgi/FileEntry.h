@@ -2,8 +2,8 @@
 // colour map, keymap or playback file the signed-on user keeps on the server).
 #pragma once
 
-#include "KRVElement.h"
-#include "KRVString.h"
+#include "containers/KRVElement.h"
+#include "text/KRVString.h"
 
 class FileEntry : public KRVElement {
 public:

@@ -1,5 +1,5 @@
 // Secure-mode environment clean-up and the request's message catalog.
-#include "KRCgiEnviron.h"
+#include "cgi/KRCgiEnviron.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "KrvRoot.h"
+#include "fs/KrvInstallRoot.h"
 
 extern char** environ;
 

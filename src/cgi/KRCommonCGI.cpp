@@ -1,16 +1,16 @@
 // KRCommonCGI: form reading, verification of the update object, template
 // choice and the generic page renderer.
-#include "KRCommonCGI.h"
+#include "cgi/KRCommonCGI.h"
 
 #include <cstring>
 
-#include "Converter.h"
-#include "KRHtml.h"
-#include "KRTemplate.h"
-#include "KRVerify.h"
-#include "KrvMessage.h"
-#include "KrvTrace.h"
-#include "ObjectLookup.h"
+#include "text/Converter.h"
+#include "cgi/KRHtml.h"
+#include "cgi/KRTemplate.h"
+#include "cgi/KRVerify.h"
+#include "diag/KrvMessage.h"
+#include "psa/KrvTrace.h"
+#include "prefs/ObjectLookup.h"
 
 namespace {
 

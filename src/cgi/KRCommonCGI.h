@@ -4,8 +4,8 @@
 // and a generic title/text/graphic page renderer on the streaming buffer.
 #pragma once
 
-#include "KRMgrCGI.h"
-#include "KRVString.h"
+#include "cgi/KRMgrCGI.h"
+#include "text/KRVString.h"
 
 class KRCommonCGI : public KRMgrCGI {
 public:

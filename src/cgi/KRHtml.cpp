@@ -1,5 +1,5 @@
 // KRHtml: byte-wise HTML escaping for text content and attribute values.
-#include "KRHtml.h"
+#include "cgi/KRHtml.h"
 
 #include <string>
 

@@ -10,7 +10,7 @@
 // value, " SELECTED", "<P>" breaks) is never passed through here.
 #pragma once
 
-#include "KRVString.h"
+#include "text/KRVString.h"
 
 class KRHtml {
 public:

@@ -1,14 +1,15 @@
 // Process set-up and tear-down around the one request of the CGI program.
-#include "KRInit.h"
+#include "cgi/KRInit.h"
 
-#include "KRCgiEnviron.h"
-#include "KRStopSignals.h"
-#include "KRVElement.h"
-#include "KrvCgiEnv.h"
-#include "KrvMessage.h"
-#include "KrvMsgTable.h"
-#include "KrvTrace.h"
-#include "psa.h"
+#include "cgi/KRCgiEnviron.h"
+#include "cgi/KRStopSignals.h"
+#include "containers/KRVElement.h"
+#include "diag/KrvCgiEnv.h"
+#include "diag/KrvMessage.h"
+#include "diag/KrvMsgTable.h"
+#include "fs/KrvRequester.h"
+#include "psa/KrvTrace.h"
+#include "psa/psa.h"
 
 #include <string>
 
@@ -17,6 +18,11 @@ int initCGI(const KRVString& processName, int, char**) {
     // First: nothing below may see a variable a set-uid caller left behind.
     krvKeepCgiEnvironment();
     krvProcessName = processName;
+    // Files given to a group belong to the user the request runs for.
+    KRVString jobName, userName, jobNumber;
+    getJobInfo(jobName, userName, jobNumber);
+    krvfs::setRequestingUser(std::string(static_cast<char*>(userName), userName.length()));
+    krvReportConversionErrors();
     int rc = psaSystemInitialize();
     if (rc == 0)
         rc = krvEndRequestOnSignals();

@@ -1,7 +1,7 @@
 // Process set-up and tear-down around the one request of the CGI program.
 #pragma once
 
-#include "KRVString.h"
+#include "text/KRVString.h"
 
 // In secure mode first strips the environment to the CGI meta-variables
 // (krvKeepCgiEnvironment). Sets krvProcessName, initialises the logging library, makes SIGHUP,

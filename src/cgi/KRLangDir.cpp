@@ -1,5 +1,5 @@
 // Walks the language directory from the installation root by descriptors, never following a link.
-#include "KRLangDir.h"
+#include "cgi/KRLangDir.h"
 
 #include <cerrno>
 #include <cstring>
@@ -9,7 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "KrvRoot.h"
+#include "fs/KrvInstallRoot.h"
 
 namespace {
 

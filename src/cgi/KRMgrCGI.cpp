@@ -1,6 +1,6 @@
 // KRMgrCGI: hidden variables, header, templates and the error page shared by
 // all page classes.
-#include "KRMgrCGI.h"
+#include "cgi/KRMgrCGI.h"
 
 #include <cerrno>
 #include <clocale>
@@ -8,18 +8,19 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "Converter.h"
-#include "KRHtml.h"
-#include "KRLangDir.h"
-#include "KRTemplate.h"
-#include "KRVFactory.h"
-#include "KRVLang.h"
-#include "KrvCgiEnv.h"
-#include "KrvConversionException.h"
-#include "KrvFile.h"
-#include "KrvFileCodes.h"
-#include "KrvReadLimit.h"
-#include "KrvTrace.h"
+#include "text/Converter.h"
+#include "cgi/KRHtml.h"
+#include "cgi/KRLangDir.h"
+#include "cgi/KRTemplate.h"
+#include "fs/KRVFactory.h"
+#include "text/KRVLang.h"
+#include "diag/KrvCgiEnv.h"
+#include "diag/KrvIdentity.h"
+#include "text/KrvConversionException.h"
+#include "fs/KrvFile.h"
+#include "fs/KrvFileCodes.h"
+#include "fs/KrvReadLimit.h"
+#include "psa/KrvTrace.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 // text. Markup built here (INPUT elements, quotes, "<P>" breaks) is not.
 #pragma once
 
-#include "CPOSTData.h"
-#include "KRVBuffer.h"
-#include "KRVString.h"
-#include "KrvMessage.h"
+#include "form/CPOSTData.h"
+#include "cgi/KRVBuffer.h"
+#include "text/KRVString.h"
+#include "diag/KrvMessage.h"
 
 class Converter;
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "KRTemplate.h"
-#include "KRVString.h"
+#include "cgi/KRTemplate.h"
+#include "text/KRVString.h"
 
 // The page's template text, edited in place: every edit moves the rest of
 // the text. Kept for internationalised strings, whose searches are not plain

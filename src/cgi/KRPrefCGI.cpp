@@ -1,12 +1,12 @@
 // KRPrefCGI: selection of the preference files of one client application.
-#include "KRPrefCGI.h"
+#include "cgi/KRPrefCGI.h"
 
-#include "Converter.h"
-#include "KRSaveRules.h"
-#include "KRVFactory.h"
-#include "KRVerify.h"
-#include "KrvFile.h"
-#include "KrvTrace.h"
+#include "text/Converter.h"
+#include "cgi/KRSaveRules.h"
+#include "fs/KRVFactory.h"
+#include "cgi/KRVerify.h"
+#include "fs/KrvFile.h"
+#include "psa/KrvTrace.h"
 
 #include <cerrno>
 

@@ -4,8 +4,8 @@
 // and keeps the resource-name words of the file-selection resources.
 #pragma once
 
-#include "KRCommonCGI.h"
-#include "KRVString.h"
+#include "cgi/KRCommonCGI.h"
+#include "text/KRVString.h"
 
 class KRPrefCGI : public KRCommonCGI {
 public:

@@ -1,6 +1,6 @@
 // KRPrefGetCGI: renders the preference page of one client application at one
 // level, with the signed-on user's files offered as selection lists.
-#include "KRPrefGetCGI.h"
+#include "cgi/KRPrefGetCGI.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -8,21 +8,21 @@
 #include <string>
 #include <vector>
 
-#include "Converter.h"
-#include "DirInterface.h"
-#include "FileEntry.h"
-#include "IString.h"
-#include "KRHtml.h"
-#include "KRPageText.h"
-#include "KRTemplate.h"
-#include "KRVElementList.h"
-#include "KRVerify.h"
-#include "KrvConversionException.h"
-#include "KrvFile.h"
-#include "KrvRoot.h"
-#include "KrvTrace.h"
-#include "Resource.h"
-#include "ResourceGroup.h"
+#include "text/Converter.h"
+#include "fs/DirInterface.h"
+#include "cgi/FileEntry.h"
+#include "classlib/IString.h"
+#include "cgi/KRHtml.h"
+#include "cgi/KRPageText.h"
+#include "cgi/KRTemplate.h"
+#include "containers/KRVElementList.h"
+#include "cgi/KRVerify.h"
+#include "text/KrvConversionException.h"
+#include "fs/KrvFile.h"
+#include "fs/KrvInstallRoot.h"
+#include "psa/KrvTrace.h"
+#include "prefs/Resource.h"
+#include "prefs/ResourceGroup.h"
 
 namespace {
 

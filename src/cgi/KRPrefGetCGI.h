@@ -5,8 +5,8 @@
 // the page to standard output.
 #pragma once
 
-#include "KRPrefCGI.h"
-#include "KRVString.h"
+#include "cgi/KRPrefCGI.h"
+#include "text/KRVString.h"
 
 class KRVElementList;
 class ResourceGroup;

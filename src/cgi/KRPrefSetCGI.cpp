@@ -1,20 +1,20 @@
 // KRPrefSetCGI: stores a submitted preference page in its level file.
-#include "KRPrefSetCGI.h"
+#include "cgi/KRPrefSetCGI.h"
 
 #include <cerrno>
 #include <cstdlib>
 #include <memory>
 #include <string>
 
-#include "KRSaveRules.h"
-#include "KRVElementList.h"
-#include "KrvConversionException.h"
-#include "KrvLevelLock.h"
-#include "KrvMessage.h"
-#include "KrvRoot.h"
-#include "KrvTrace.h"
-#include "Resource.h"
-#include "ResourceGroup.h"
+#include "cgi/KRSaveRules.h"
+#include "containers/KRVElementList.h"
+#include "text/KrvConversionException.h"
+#include "fs/KrvLevelLock.h"
+#include "diag/KrvMessage.h"
+#include "fs/KrvInstallRoot.h"
+#include "psa/KrvTrace.h"
+#include "prefs/Resource.h"
+#include "prefs/ResourceGroup.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "KRPrefGetCGI.h"
-#include "KRVString.h"
+#include "cgi/KRPrefGetCGI.h"
+#include "text/KRVString.h"
 
 class KRVElementList;
 class ResourceGroup;

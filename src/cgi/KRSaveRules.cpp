@@ -1,11 +1,11 @@
 // Value, origin and version rules of the save request.
-#include "KRSaveRules.h"
+#include "cgi/KRSaveRules.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 
-#include "Converter.h"
+#include "text/Converter.h"
 
 KrvValueVerdict checkSaveValue(const KRVString& value, Converter* toUcs2) {
     if (toUcs2 == nullptr) {

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "KRVString.h"
+#include "text/KRVString.h"
 
 class Converter;
 

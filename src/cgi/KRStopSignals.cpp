@@ -1,12 +1,12 @@
 // Stop signals end the request: a server kills a CGI whose client left with SIGTERM,
 // and a closed page pipe gives SIGPIPE; new files must not outlive either.
-#include "KRStopSignals.h"
+#include "cgi/KRStopSignals.h"
 
 #include <csignal>
 #include <unistd.h>
 
-#include "KrvNewFileRecord.h"
-#include "psa.h"
+#include "fs/KrvNewFileRecord.h"
+#include "psa/psa.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
 // KRTemplateTokens: token lookup and replacement on template texts and on the
 // streaming buffer, and the preparation of replacement values.
-#include "KRTemplate.h"
+#include "cgi/KRTemplate.h"
 
 #include <algorithm>
 #include <cstring>
 #include <string>
 #include <string_view>
 
-#include "KRHtml.h"
+#include "cgi/KRHtml.h"
 
 KRTokenHandler::~KRTokenHandler() = default;
 

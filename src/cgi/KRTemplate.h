@@ -14,8 +14,8 @@
 // Nothing here records on the trace stack.
 #pragma once
 
-#include "KRVBuffer.h"
-#include "KRVString.h"
+#include "cgi/KRVBuffer.h"
+#include "text/KRVString.h"
 
 // Decides, token by token, what a one-pass substitution does (see
 // KRTemplateTokens::substitute).

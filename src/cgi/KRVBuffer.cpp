@@ -1,10 +1,10 @@
 // KRVBuffer: streaming template copy with skips, replacements and repeat blocks.
-#include "KRVBuffer.h"
+#include "cgi/KRVBuffer.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "Converter.h"
+#include "text/Converter.h"
 
 KRVBuffer::KRVBuffer()
     : source(nullptr), input(nullptr), output(nullptr), capacity(0), inputLen(0), outPos(1),

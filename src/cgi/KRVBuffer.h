@@ -11,7 +11,7 @@
 
 #include <cstdio>
 
-#include "KRVString.h"
+#include "text/KRVString.h"
 
 class Converter;
 

@@ -1,10 +1,10 @@
 // Verification of users, groups and terminals against the system's lists.
-#include "KRVerify.h"
+#include "cgi/KRVerify.h"
 
-#include "KrvStringSet.h"
-#include "KrvTrace.h"
-#include "ObjectLists.h"
-#include "ObjectLookup.h"
+#include "containers/KrvStringSet.h"
+#include "psa/KrvTrace.h"
+#include "prefs/ObjectLists.h"
+#include "prefs/ObjectLookup.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // terminal named on the form exist on this system. Usable without a page.
 #pragma once
 
-#include "KRVString.h"
-#include "KrvMessage.h"
+#include "text/KRVString.h"
+#include "diag/KrvMessage.h"
 
 class Converter;
 

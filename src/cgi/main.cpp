@@ -1,9 +1,9 @@
 // Program entry of the zrdkmpgt CGI: one request in, one page out. Every
 // error ends the process from inside the step that found it (error page and
 // exit(-1)); the steps below then do not run.
-#include "KRInit.h"
-#include "KRPrefGetCGI.h"
-#include "KrvTrace.h"
+#include "cgi/KRInit.h"
+#include "cgi/KRPrefGetCGI.h"
+#include "psa/KrvTrace.h"
 
 int main(int argc, char** argv) {
     KRV_TRACE(0x0500);

@@ -1,9 +1,9 @@
 // Program entry of the zrdkmpst CGI: one submitted preference page in, the
 // saved page out. As in zrdkmpgt, every error ends the process from inside the
 // step that found it (error page and exit(-1)).
-#include "KRInit.h"
-#include "KRPrefSetCGI.h"
-#include "KrvTrace.h"
+#include "cgi/KRInit.h"
+#include "cgi/KRPrefSetCGI.h"
+#include "psa/KrvTrace.h"
 
 int main(int argc, char** argv) {
     KRV_TRACE(0x0501);

@@ -1,9 +1,9 @@
 // Reference-counted buffers: IMRefCounted, IBuffer (single-byte) and the
 // shared empty buffers.
-#include "IBuffer.h"
+#include "classlib/IBuffer.h"
 
-#include "IException.h"
-#include "IResource.h"
+#include "classlib/IException.h"
+#include "classlib/IResource.h"
 
 #include <cctype>
 #include <clocale>

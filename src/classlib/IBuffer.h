@@ -12,7 +12,7 @@
 #ifndef ZRDK_CLASSLIB_IBUFFER_H
 #define ZRDK_CLASSLIB_IBUFFER_H
 
-#include "IString.h"
+#include "classlib/IString.h"
 
 #include <cstddef>
 #include <cstdint>

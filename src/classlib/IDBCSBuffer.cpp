@@ -1,7 +1,7 @@
 // IDBCSBuffer: the multibyte buffer. Every operation that
 // must not split a multibyte character walks the text character by character
 // from its start.
-#include "IBuffer.h"
+#include "classlib/IBuffer.h"
 
 #include <cctype>
 #include <climits>

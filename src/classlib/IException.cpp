@@ -1,7 +1,7 @@
 // Class library exceptions and the logging sink.
-#include "IException.h"
+#include "classlib/IException.h"
 
-#include "IResource.h"
+#include "classlib/IResource.h"
 
 #include <cstdarg>
 #include <cstdio>

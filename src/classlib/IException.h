@@ -8,7 +8,7 @@
 #ifndef ZRDK_CLASSLIB_IEXCEPTION_H
 #define ZRDK_CLASSLIB_IEXCEPTION_H
 
-#include "IMessageText.h"
+#include "classlib/IMessageText.h"
 
 #include <exception>
 #include <string>

@@ -1,7 +1,7 @@
 // Message text lookup with catopen/catgets.
-#include "IMessageText.h"
+#include "classlib/IMessageText.h"
 
-#include "IResource.h"
+#include "classlib/IResource.h"
 
 #include <climits>
 #include <cstdlib>

@@ -1,5 +1,5 @@
 // Lock objects: owner identity and nesting count, no operating-system lock.
-#include "IResource.h"
+#include "classlib/IResource.h"
 
 IResource::IResource() : owner(), hasOwner(false), nesting(0), saved(0) {}
 IResource::~IResource() = default;

@@ -1,10 +1,10 @@
 // IString: construction, access, searches, tests, editing and operators.
 // Every change is expressed through IBuffer::newBuffer.
-#include "IString.h"
+#include "classlib/IString.h"
 
-#include "IBuffer.h"
-#include "IException.h"
-#include "IResource.h"
+#include "classlib/IBuffer.h"
+#include "classlib/IException.h"
+#include "classlib/IResource.h"
 
 #include <cctype>
 #include <cstdarg>

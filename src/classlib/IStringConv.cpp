@@ -5,8 +5,8 @@
 // a non-empty run of decimal digits (anything else gives the empty string)
 // and yields the minimal big-endian bytes of the number, one 0x00 byte for
 // zero.
-#include "IBuffer.h"
-#include "IString.h"
+#include "classlib/IBuffer.h"
+#include "classlib/IString.h"
 
 #include <cstdint>
 #include <string>

@@ -1,6 +1,6 @@
 // Element registry: every element links itself in at the front on
 // construction and unlinks itself on destruction.
-#include "KRVElement.h"
+#include "containers/KRVElement.h"
 
 #include <unordered_set>
 

@@ -1,12 +1,12 @@
 // Keyed operations over a list of KRVElements: linear searches from the head,
 // first match wins.
-#include "KRVElementList.h"
+#include "containers/KRVElementList.h"
 
 #include <atomic>
 #include <cstring>
 #include <typeinfo>
 
-#include "KRVString.h"
+#include "text/KRVString.h"
 
 namespace {
 

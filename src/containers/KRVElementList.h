@@ -2,8 +2,8 @@
 // by key. Searches run from position 1 upwards; the first match wins.
 #pragma once
 
-#include "KRVElement.h"
-#include "KRVLinkedList.h"
+#include "containers/KRVElement.h"
+#include "containers/KRVLinkedList.h"
 
 class KRVElementList;
 

@@ -1,5 +1,5 @@
 // Singly linked list of element pointers and its cursor.
-#include "KRVLinkedList.h"
+#include "containers/KRVLinkedList.h"
 
 KRVLinkedList::KRVLinkedList() : count(0), head(nullptr), tail(nullptr) {}
 

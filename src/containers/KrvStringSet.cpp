@@ -1,12 +1,12 @@
 // Growable, sortable list of texts with a value pointer per entry.
-#include "KrvStringSet.h"
+#include "containers/KrvStringSet.h"
 
 #include <cstring>
 #include <utility>
 #include <vector>
 
-#include "IString.h"
-#include "KRVString.h"
+#include "classlib/IString.h"
+#include "text/KRVString.h"
 
 namespace {
 

@@ -1,15 +1,13 @@
-// CGI environment utilities: identity from the web server, host values, code pages and
+// CGI environment utilities: host values, code pages and
 // converters, catalog texts for HTML, and the platform's constant answers.
-#include "KrvCgiEnv.h"
-
-#include <pwd.h>
+#include "diag/KrvCgiEnv.h"
 
 #include <clocale>
 #include <cstdlib>
 
-#include "KRVFactory.h"
-#include "KRVLang.h"
-#include "KrvTrace.h"
+#include "fs/KRVFactory.h"
+#include "text/KRVLang.h"
+#include "psa/KrvTrace.h"
 
 KRVString krvProcessName;
 
@@ -22,51 +20,6 @@ KRVString envValue(const char* name) {
 }
 
 } // namespace
-
-// ---- Identity and authorisation ------------------------------------------------
-
-KRVString getAuthType() {
-    KRV_TRACE(0x3506);
-    return envValue("AUTH_TYPE");
-}
-
-KRVString getRemoteUser(const KRVString& user) {
-    KRV_TRACE(0x3507);
-    // Only the web server's authenticated user counts; the form's claim is what
-    // checkHiddenVars compares against this.
-    (void)user;
-    KRVString remote = envValue("REMOTE_USER");
-    remote.stripTrailing();
-    return remote;
-}
-
-void normalizeUserName(KRVString& name) {
-    KRV_TRACE(0x3508);
-    name.stripTrailing();
-}
-
-void normalizeGroupName(KRVString& name) {
-    KRV_TRACE(0x3509);
-    (void)name;
-}
-
-void normalizeTerminalName(KRVString& name) {
-    KRV_TRACE(0x350A);
-    (void)name;
-}
-
-int isAdministrator(const KRVString& user) {
-    KRV_TRACE(0x350B);
-    KRVString name(user);
-    struct passwd* pw = getpwnam(static_cast<char*>(name));
-    return pw != nullptr && pw->pw_uid == 0 ? 1 : 0;
-}
-
-int isInUserGrp(const KRVString& user) {
-    KRV_TRACE(0x350C);
-    (void)user;
-    return 1;
-}
 
 // ---- Host and server values ----------------------------------------------------
 

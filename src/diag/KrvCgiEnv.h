@@ -1,32 +1,13 @@
-// CGI environment utilities: who is asking and whether he may administer, the host
-// for links back to the server, the page's code set and its converters, catalog texts
-// made ready for HTML, and the platform's fixed answers.
+// CGI environment utilities: the host for links back to the server, the page's code set
+// and its converters, catalog texts made ready for HTML, and the platform's fixed answers.
 #pragma once
 
-#include "Converter.h"
-#include "KRVString.h"
-#include "KrvMessage.h"
+#include "text/Converter.h"
+#include "text/KRVString.h"
+#include "diag/KrvMessage.h"
 
 // The program name ("ZRDKMPGT"), set by initCGI; the job name of every message.
 extern KRVString krvProcessName;
-
-// ---- Identity and authorisation ----------------------------------------
-// The authentication scheme the web server used: the CGI variable AUTH_TYPE, empty
-// when unset (the form is never trusted for it).
-KRVString getAuthType();
-// The user the web server authenticated: REMOTE_USER with trailing white space
-// removed, empty when unset. `user` (the form's claim) is not used.
-KRVString getRemoteUser(const KRVString& user);
-// Removes trailing white space.
-void normalizeUserName(KRVString& name);
-// Leave the name unchanged.
-void normalizeGroupName(KRVString& name);
-void normalizeTerminalName(KRVString& name);
-// 1 when the user database has user and its numeric user id is 0; else 0 (also for a
-// user that is not in the database).
-int isAdministrator(const KRVString& user);
-// Always 1.
-int isInUserGrp(const KRVString& user);
 
 // ---- Host and server values ----------------------------------------------
 // HTTP_HOST, or SERVER_NAME when that is empty; ":" + SERVER_PORT is added when the

@@ -1,6 +1,6 @@
 // Messages: the message object with its growing replacement block, and the lookup,
 // decoding, formatting and logging of a message id.
-#include "KrvMessage.h"
+#include "diag/KrvMessage.h"
 
 #include <unistd.h>
 
@@ -11,9 +11,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "KrvCgiEnv.h"
-#include "KrvMsgTable.h"
-#include "KrvTrace.h"
+#include "diag/KrvCgiEnv.h"
+#include "diag/KrvMsgTable.h"
+#include "psa/KrvTrace.h"
+#include "text/Converter.h"
 
 psaHandle* pMessageTable = nullptr;
 
@@ -345,4 +346,23 @@ void getJobInfo(KRVString& jobName, KRVString& userName, KRVString& jobNumber) {
     jobName = KRVString(name);
     userName = KRVString(user);
     jobNumber = KRVString(number);
+}
+
+namespace {
+void reportConversionError(int code) {
+    KrvMessage cpe(code);
+    cpe.sendMsg();
+
+    KrvMessage msg(KrvMessageId("KRV7012"));
+    IString jobName, userName, jobNumber;
+    getJobInfo(jobName, userName, jobNumber);
+    msg.addParm(jobName, static_cast<int>(jobName.length()));
+    msg.addParm(userName, static_cast<int>(userName.length()));
+    msg.addParm(jobNumber, static_cast<int>(jobNumber.length()));
+    msg.sendMsg();
+}
+} // namespace
+
+void krvReportConversionErrors() {
+    setConversionErrorReporter(reportConversionError);
 }

@@ -5,9 +5,9 @@
 
 #include <cstdint>
 
-#include "IString.h"
-#include "KRVString.h"
-#include "psa.h"
+#include "classlib/IString.h"
+#include "text/KRVString.h"
+#include "psa/psa.h"
 
 // Host-style error record through which lower layers report a message id.
 // bytesAvailable 0 means no error; a reported error carries bytesAvailable - 16 bytes
@@ -124,3 +124,7 @@ int sendMessage(KRVString id, const void* data, int length, KRVString messageTyp
 // in decimal (10 bytes). Longer values are cut.
 void getJobInfo(IString& jobName, IString& userName, IString& jobNumber);
 void getJobInfo(KRVString& jobName, KRVString& userName, KRVString& jobNumber);
+
+// Makes failed code-set conversions go to the system log: the "CPE<code>" message, then
+// "KRV7012" with the job parameters. Called once by the program's initialisation.
+void krvReportConversionErrors();

@@ -1,6 +1,6 @@
 // The product's message table: definitions and severities for the logging library,
 // and the conversion table from a message id to its row and parameter descriptor.
-#include "KrvMsgTable.h"
+#include "diag/KrvMsgTable.h"
 
 // Every default text is this fixed frame around the message text, so a missing
 // catalog still shows which message was meant.

@@ -3,7 +3,7 @@
 // number ("KRV7001" -> 7001) to its row and parameter descriptor.
 #pragma once
 
-#include "psa.h"
+#include "psa/psa.h"
 
 enum : int {
     KRV_MESSAGE_COUNT = 107,    // rows of krvMessageTable

@@ -1,5 +1,5 @@
 // CPOSTData: reading the form body from standard input.
-#include "CPOSTData.h"
+#include "form/CPOSTData.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -7,7 +7,7 @@
 #include <iostream>
 #include <memory>
 
-#include "KrvTrace.h"
+#include "psa/KrvTrace.h"
 
 int CPOSTData::ReadPOSTIn(KRVString& data) {
     KRV_TRACE(0x4701);

@@ -2,7 +2,7 @@
 // input and escaped characters are not converted.
 #pragma once
 
-#include "CPOSTDataBase.h"
+#include "form/CPOSTDataBase.h"
 
 // Largest accepted CONTENT_LENGTH (1 MiB); larger bodies are refused unread.
 inline constexpr long KRV_POST_MAX_LENGTH = 1024L * 1024L;

@@ -1,5 +1,5 @@
 // CPOSTDataBase: decoding of the URL-encoded form body into keyed entries.
-#include "CPOSTDataBase.h"
+#include "form/CPOSTDataBase.h"
 
 #include <clocale>
 #include <cstdlib>
@@ -9,12 +9,12 @@
 #include <unordered_map>
 #include <vector>
 
-#include "Converter.h"
-#include "KRVFactory.h"
-#include "KRVLang.h"
-#include "KrvMessage.h"
-#include "KrvTrace.h"
-#include "POSTentry.h"
+#include "text/Converter.h"
+#include "fs/KRVFactory.h"
+#include "text/KRVLang.h"
+#include "diag/KrvMessage.h"
+#include "psa/KrvTrace.h"
+#include "form/POSTentry.h"
 
 namespace {
 

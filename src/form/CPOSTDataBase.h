@@ -2,8 +2,8 @@
 // applies the locale the form names, and renders what was received for debugging.
 #pragma once
 
-#include "KRVElementList.h"
-#include "KRVString.h"
+#include "containers/KRVElementList.h"
+#include "text/KRVString.h"
 
 class Converter;
 

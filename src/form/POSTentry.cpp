@@ -1,7 +1,7 @@
 // POSTentry: one decoded form field.
-#include "POSTentry.h"
+#include "form/POSTentry.h"
 
-#include "KrvTrace.h"
+#include "psa/KrvTrace.h"
 
 POSTentry::POSTentry(const char* n, const char* v) : name(n), value(v) {
     KRV_TRACE(0x2701);

@@ -2,8 +2,8 @@
 // the decoded form.
 #pragma once
 
-#include "KRVElement.h"
-#include "KRVString.h"
+#include "containers/KRVElement.h"
+#include "text/KRVString.h"
 
 // The name is the key: matched byte for byte, case-sensitive, whole string.
 // Like every element it registers itself; create it with `new`.

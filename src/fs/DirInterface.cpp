@@ -1,17 +1,17 @@
 // Directory listing over opendir/readdir with the one-star pattern rules.
-#include "DirInterface.h"
+#include "fs/DirInterface.h"
 
 #include <cerrno>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
 
-#include "Converter.h"
-#include "KRVElementList.h"
-#include "KrvDirWalk.h"
-#include "KrvFsText.h"
-#include "KrvRoot.h"
-#include "KrvTrace.h"
+#include "text/Converter.h"
+#include "containers/KRVElementList.h"
+#include "fs/KrvDirWalk.h"
+#include "fs/KrvFsText.h"
+#include "fs/KrvInstallRoot.h"
+#include "psa/KrvTrace.h"
 
 namespace {
 

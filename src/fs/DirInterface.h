@@ -4,8 +4,8 @@
 
 #include <dirent.h>
 
-#include "KRVElement.h"
-#include "KRVString.h"
+#include "containers/KRVElement.h"
+#include "text/KRVString.h"
 
 class Converter;
 class KRVElementList;

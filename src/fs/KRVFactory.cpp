@@ -1,11 +1,11 @@
 // Factory of files, platform implementations and converters.
-#include "KRVFactory.h"
+#include "fs/KRVFactory.h"
 
-#include "KrvPlatFileImpl.h"
-#include "KrvPlat_Converter.h"
-#include "KrvSimpleFile.h"
-#include "KrvTrace.h"
-#include "KrvUcs2File.h"
+#include "fs/KrvPlatFileImpl.h"
+#include "text/KrvPlat_Converter.h"
+#include "fs/KrvSimpleFile.h"
+#include "psa/KrvTrace.h"
+#include "fs/KrvUcs2File.h"
 
 namespace {
 

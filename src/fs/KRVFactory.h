@@ -2,7 +2,7 @@
 // named file kind uses which class.
 #pragma once
 
-#include "KRVString.h"
+#include "text/KRVString.h"
 
 class Converter;
 class KrvFile;

@@ -1,7 +1,7 @@
 // Directory walk by descriptors: below the installation root no component is
 // resolved through a link, and a directory is given away only through the descriptor
 // of the fresh directory this process just made.
-#include "KrvDirWalk.h"
+#include "fs/KrvDirWalk.h"
 
 #include <cerrno>
 #include <dirent.h>
@@ -10,7 +10,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "KrvRoot.h"
+#include "fs/KrvInstallRoot.h"
 
 namespace krvfs {
 

@@ -1,15 +1,15 @@
 // File front: name preparation, converter handling and the forwarding operations.
-#include "KrvFile.h"
+#include "fs/KrvFile.h"
 
 #include <cerrno>
 #include <utility>
 
-#include "Converter.h"
-#include "KRVFactory.h"
-#include "KrvConversionException.h"
-#include "KrvFileImpl.h"
-#include "KrvFsText.h"
-#include "KrvTrace.h"
+#include "text/Converter.h"
+#include "fs/KRVFactory.h"
+#include "text/KrvConversionException.h"
+#include "fs/KrvFileImpl.h"
+#include "fs/KrvFsText.h"
+#include "psa/KrvTrace.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // page and the file's code set, and hands the system work to a KrvFileImpl.
 #pragma once
 
-#include "KRVString.h"
-#include "KrvFileCodes.h"
+#include "text/KRVString.h"
+#include "fs/KrvFileCodes.h"
 
 class Converter;
 class KrvFileImpl;

@@ -1,6 +1,6 @@
 // Common platform file operations: reading the old file, writing the new file and
 // putting it in the old one's place on commit.
-#include "KrvFileImpl.h"
+#include "fs/KrvFileImpl.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -10,10 +10,10 @@
 #include <unistd.h>
 #include <vector>
 
-#include "KrvFsText.h"
-#include "KrvNewFileRecord.h"
-#include "KrvRoot.h"
-#include "KrvTrace.h"
+#include "fs/KrvFsText.h"
+#include "fs/KrvNewFileRecord.h"
+#include "fs/KrvInstallRoot.h"
+#include "psa/KrvTrace.h"
 
 namespace {
 

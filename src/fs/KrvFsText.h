@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "KRVString.h"
+#include "text/KRVString.h"
 
 namespace krvfs {
 

@@ -1,13 +1,13 @@
 // Hierarchical directory locks around the rewrite of a preference level file.
-#include "KrvLevelLock.h"
+#include "fs/KrvLevelLock.h"
 
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
 
-#include "KrvRoot.h"
-#include "KrvTrace.h"
+#include "fs/KrvInstallRoot.h"
+#include "psa/KrvTrace.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Record of uncommitted new files, emptied by an exit handler.
-#include "KrvNewFileRecord.h"
+#include "fs/KrvNewFileRecord.h"
 
 #include <atomic>
 #include <csignal>

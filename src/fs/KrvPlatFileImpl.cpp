@@ -1,5 +1,5 @@
 // POSIX open with owner lookup, directory creation and permission handling.
-#include "KrvPlatFileImpl.h"
+#include "fs/KrvPlatFileImpl.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -8,20 +8,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "KrvCgiEnv.h"
-#include "KrvFsText.h"
-#include "KrvMessage.h"
-#include "KrvTrace.h"
+#include "fs/KrvFsText.h"
+#include "fs/KrvRequester.h"
+#include "psa/KrvTrace.h"
 
 namespace {
-
-// The user name of the job information without its trailing blanks.
-std::string requestingUserName() {
-    KRVString jobName, userName, jobNumber;
-    getJobInfo(jobName, userName, jobNumber);
-    normalizeUserName(userName);
-    return krvfs::bytesOf(userName);
-}
 
 // Permission bits of one authority code for owner; shifted for group and others.
 unsigned ownerBits(unsigned code) {
@@ -81,7 +72,7 @@ int KrvPlatFileImpl::openFile(int access, int& rc, int create, int makeDirs, uns
                 return 0;
             }
             gid = gr->gr_gid;
-            ownerName = requestingUserName();
+            ownerName = krvfs::requestingUser();
         }
         errno = 0;
         const struct passwd* pw = getpwnam(ownerName.c_str());

@@ -2,7 +2,7 @@
 // the mapping between authority codes and permission bits.
 #pragma once
 
-#include "KrvFileImpl.h"
+#include "fs/KrvFileImpl.h"
 
 class KrvPlatFileImpl : public KrvFileImpl {
 public:
@@ -12,7 +12,7 @@ public:
     // nothing and succeeds). Reading uses the existing (old) file; writing creates a
     // new file beside it under a name unique to this open, which closeFile commits.
     //  - owner (not for READONLY): a user name, or with type GROUP_OWNER a group name,
-    //    the user then being the requesting user (job information); unknown: false with
+    //    the user then being the requesting user (krvfs::requestingUser); unknown: false with
     //    rc = errno of the lookup, or ENOENT when the lookup gave none.
     //  - create NO / YES / CREATE_EXCLUSIVE; makeDirs YES (with create) makes missing
     //    parent directories with the file mode plus 0705, chowned to the owner.

@@ -1,8 +1,8 @@
 // Plain text file: forwards to the platform file, converting text when asked.
-#include "KrvSimpleFile.h"
+#include "fs/KrvSimpleFile.h"
 
-#include "KrvFileImpl.h"
-#include "KrvTrace.h"
+#include "fs/KrvFileImpl.h"
+#include "psa/KrvTrace.h"
 
 KrvSimpleFile::KrvSimpleFile(KRVString& name, Converter* nameConverter)
     : KrvFile(name, nameConverter) {

@@ -1,7 +1,7 @@
 // File whose bytes are text in the request's code page or one a converter handles.
 #pragma once
 
-#include "KrvFile.h"
+#include "fs/KrvFile.h"
 
 class KrvSimpleFile : public KrvFile {
 public:

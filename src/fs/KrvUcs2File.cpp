@@ -1,14 +1,14 @@
 // UCS-2 file: byte-order mark handling and the swap between disk (big-endian) and
 // host order.
-#include "KrvUcs2File.h"
+#include "fs/KrvUcs2File.h"
 
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <utility>
 
-#include "KrvFileImpl.h"
-#include "KrvTrace.h"
+#include "fs/KrvFileImpl.h"
+#include "psa/KrvTrace.h"
 
 const unsigned char KrvUcs2File::bomArray[2] = {0xFE, 0xFF};
 

@@ -2,7 +2,7 @@
 // text in memory.
 #pragma once
 
-#include "KrvFile.h"
+#include "fs/KrvFile.h"
 
 class KrvUcs2File : public KrvFile {
 public:

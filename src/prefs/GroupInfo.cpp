@@ -1,5 +1,5 @@
 // Group database questions through setgrent / getgrent and getpwnam / getgrgid.
-#include "GroupInfo.h"
+#include "prefs/GroupInfo.h"
 
 #include <cstring>
 #include <grp.h>
@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "KRVString.h"
-#include "KrvMessage.h"
-#include "KrvStringSet.h"
-#include "KrvTrace.h"
+#include "text/KRVString.h"
+#include "diag/KrvMessage.h"
+#include "containers/KrvStringSet.h"
+#include "psa/KrvTrace.h"
 
 int GroupInfo::getGroupList(KrvStringSet& groups, error_code_struct& err) {
     KRV_TRACE(0x4E01);

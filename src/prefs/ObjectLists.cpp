@@ -1,12 +1,12 @@
 // Object lists whose users come from the platform's user database.
-#include "ObjectLists.h"
+#include "prefs/ObjectLists.h"
 
 #include <pwd.h>
 #include <string>
 #include <vector>
 
-#include "KrvMessage.h"
-#include "KrvTrace.h"
+#include "diag/KrvMessage.h"
+#include "psa/KrvTrace.h"
 
 ObjectLists::ObjectLists(const KRVString& client, const KRVString& kind, Converter* converter)
     : ObjectListsBase(client, kind, converter) {

@@ -1,7 +1,7 @@
 // Object lists over the platform's user database (setpwent / getpwent).
 #pragma once
 
-#include "ObjectListsBase.h"
+#include "prefs/ObjectListsBase.h"
 
 class ObjectLists final : public ObjectListsBase {
 public:

@@ -1,13 +1,13 @@
 // Building the lists of users, groups and terminals with and without preferences.
-#include "ObjectListsBase.h"
+#include "prefs/ObjectListsBase.h"
 
-#include "DirInterface.h"
-#include "GroupInfo.h"
-#include "KRVElementList.h"
-#include "KRVFactory.h"
-#include "KrvFile.h"
-#include "KrvMessage.h"
-#include "KrvTrace.h"
+#include "fs/DirInterface.h"
+#include "prefs/GroupInfo.h"
+#include "containers/KRVElementList.h"
+#include "fs/KRVFactory.h"
+#include "fs/KrvFile.h"
+#include "diag/KrvMessage.h"
+#include "psa/KrvTrace.h"
 
 namespace {
 

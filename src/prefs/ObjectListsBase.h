@@ -5,8 +5,8 @@
 #include <string>
 #include <unordered_set>
 
-#include "KRVString.h"
-#include "KrvStringSet.h"
+#include "text/KRVString.h"
+#include "containers/KrvStringSet.h"
 
 class Converter;
 struct error_code_struct;

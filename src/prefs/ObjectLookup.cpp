@@ -1,5 +1,5 @@
 // Lookups of one user or group by name through the reentrant database calls.
-#include "ObjectLookup.h"
+#include "prefs/ObjectLookup.h"
 
 #include <cerrno>
 #include <cstring>
@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "DirInterface.h"
-#include "KRVString.h"
-#include "KrvMessage.h"
-#include "KrvTrace.h"
-#include "ObjectListsBase.h"
+#include "fs/DirInterface.h"
+#include "text/KRVString.h"
+#include "diag/KrvMessage.h"
+#include "psa/KrvTrace.h"
+#include "prefs/ObjectListsBase.h"
 
 namespace {
 

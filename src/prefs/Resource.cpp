@@ -1,7 +1,7 @@
 // One preference and its four level values.
-#include "Resource.h"
+#include "prefs/Resource.h"
 
-#include "KrvTrace.h"
+#include "psa/KrvTrace.h"
 
 namespace {
 const KRVString kEmpty;

@@ -4,8 +4,8 @@
 
 #include <memory>
 
-#include "KRVElement.h"
-#include "KRVString.h"
+#include "containers/KRVElement.h"
+#include "text/KRVString.h"
 
 // A registered element (see KRVElement): create it with `new`; the ResourceGroup
 // whose list holds it deletes it. An empty value means "not set at that level".

@@ -1,5 +1,5 @@
 // Reading, merging and writing back the four preference levels of one application.
-#include "ResourceGroup.h"
+#include "prefs/ResourceGroup.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -10,11 +10,11 @@
 #include <set>
 #include <string>
 
-#include "KRVFactory.h"
-#include "KrvFile.h"
-#include "KrvReadLimit.h"
-#include "KrvTrace.h"
-#include "Resource.h"
+#include "fs/KRVFactory.h"
+#include "fs/KrvFile.h"
+#include "fs/KrvReadLimit.h"
+#include "psa/KrvTrace.h"
+#include "prefs/Resource.h"
 
 namespace krvprefs {
 

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "KRVElementList.h"
-#include "KRVString.h"
+#include "containers/KRVElementList.h"
+#include "text/KRVString.h"
 
 class Converter;
 class KrvFile;

@@ -1,6 +1,6 @@
 // The process anchor of the logging library: start-up, signal callbacks, the
 // nesting record, the extended system-log switch and code-page translation.
-#include "psaInternal.h"
+#include "psa/psaInternal.h"
 
 #include <cerrno>
 #include <clocale>

@@ -1,7 +1,7 @@
 // Message formatting: header stamp, prefixes, error-number conversions and the
 // positional substitution of values. Texts are data: conversions are parsed here and
 // each value is rendered on its own, so no text ever reaches printf as a format.
-#include "psaInternal.h"
+#include "psa/psaInternal.h"
 
 #include <cstring>
 #include <ctime>

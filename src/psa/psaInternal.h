@@ -2,7 +2,7 @@
 // text buffer and the steps shared between the library's units.
 #pragma once
 
-#include "psa.h"
+#include "psa/psa.h"
 
 #include <atomic>
 #include <cstdio>

@@ -1,6 +1,6 @@
 // Handles of the logging library: set-up with catalog texts, logging a definition or a
 // debug text to its destinations, message retrieval and run-time control.
-#include "psaInternal.h"
+#include "psa/psaInternal.h"
 
 #include <cerrno>
 #include <clocale>

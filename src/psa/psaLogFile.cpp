@@ -1,6 +1,6 @@
 // User and binary log files: opening, size limit with generation shift, the binary
 // record with its fixed header, and unique file names for binary records.
-#include "psaInternal.h"
+#include "psa/psaInternal.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,7 +1,7 @@
 // Converter base: keeps the code-set names and the open state.
-#include "Converter.h"
+#include "text/Converter.h"
 
-#include "KrvTrace.h"
+#include "psa/KrvTrace.h"
 
 Converter::Converter(const char* to, const char* from)
     : target_(to ? to : ""), source_(from ? from : "") {
@@ -10,4 +10,16 @@ Converter::Converter(const char* to, const char* from)
 
 Converter::~Converter() {
     KRV_TRACE(0x4901);
+}
+
+namespace {
+ConversionErrorReporter gConversionErrorReporter = nullptr;
+}
+
+void setConversionErrorReporter(ConversionErrorReporter reporter) {
+    gConversionErrorReporter = reporter;
+}
+
+ConversionErrorReporter conversionErrorReporter() {
+    return gConversionErrorReporter;
 }

@@ -49,3 +49,10 @@ private:
     std::string target_;
     std::string source_;
 };
+
+// Hears of a conversion that failed outright (not of substitutions), with the error
+// number or -1. The text layer only records failures in the trace block; the process's
+// diagnostics set a reporter that logs them. None is set at start.
+using ConversionErrorReporter = void (*)(int code);
+void setConversionErrorReporter(ConversionErrorReporter reporter);
+ConversionErrorReporter conversionErrorReporter();

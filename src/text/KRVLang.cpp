@@ -1,6 +1,6 @@
 // KRVLang: language and code-page tables, and product locale names mapped to
 // installed locales.
-#include "KRVLang.h"
+#include "text/KRVLang.h"
 
 #include <cctype>
 #include <clocale>
@@ -8,8 +8,8 @@
 #include <locale.h>
 #include <string>
 
-#include "KrvCodeSetNames.h"
-#include "KrvTrace.h"
+#include "text/KrvCodeSetNames.h"
+#include "psa/KrvTrace.h"
 
 const KrvLangLocale LangLocaleArray[KRV_LANG_ROWS + 1] = {
     {"NL_BE", "NLB", "NL_BE", "NL_BE", "ISO8859-1"},

@@ -2,7 +2,7 @@
 // product's locale names ("JA_JP") to locales installed on this system.
 #pragma once
 
-#include "KRVString.h"
+#include "text/KRVString.h"
 
 // One row of the language table; the end row is all null.
 struct KrvLangLocale {

@@ -1,11 +1,11 @@
 // KRVPlatformHndlr: growth step of the KRVString in-buffer and the word scan
 // that keeps shift-in / shift-out double-byte runs inside their word.
-#include "KRVPlatformHndlr.h"
+#include "text/KRVPlatformHndlr.h"
 
 #include <climits>
 #include <cstdint>
 
-#include "KRVString.h"
+#include "text/KRVString.h"
 
 namespace {
 

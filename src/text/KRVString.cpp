@@ -1,12 +1,12 @@
 // KRVString: in-buffer editing, lazy class-library copy, searches and word
 // operations of the product string type.
-#include "KRVString.h"
+#include "text/KRVString.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 
-#include "KRVPlatformHndlr.h"
+#include "text/KRVPlatformHndlr.h"
 
 namespace {
 

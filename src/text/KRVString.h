@@ -19,7 +19,7 @@
 #include <climits>
 #include <cstdint>
 
-#include "IString.h"
+#include "classlib/IString.h"
 
 class KRVPlatformHndlr;
 

@@ -1,5 +1,5 @@
 // Code-set name table between the product's names and glibc iconv.
-#include "KrvCodeSetNames.h"
+#include "text/KrvCodeSetNames.h"
 
 #include <bit>
 #include <cstring>

@@ -1,7 +1,7 @@
 // KrvConversionException: carries the name of the file that converted with loss.
-#include "KrvConversionException.h"
+#include "text/KrvConversionException.h"
 
-#include "KrvTrace.h"
+#include "psa/KrvTrace.h"
 
 KrvConversionException::KrvConversionException(const KRVString& fileName) : convFile(fileName) {
     KRV_TRACE(0x5B00);

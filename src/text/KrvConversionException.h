@@ -2,7 +2,7 @@
 // could be converted only with substitutions; names that file.
 #pragma once
 
-#include "KRVString.h"
+#include "text/KRVString.h"
 
 class KrvConversionException {
 public:

@@ -1,6 +1,6 @@
 // KrvPlat_Converter: conversions through glibc iconv with the product's results
 // (0 converted, -1 failed, -2 converted with substitutions).
-#include "KrvPlat_Converter.h"
+#include "text/KrvPlat_Converter.h"
 
 #include <bit>
 #include <cerrno>
@@ -9,11 +9,10 @@
 #include <cstring>
 #include <strings.h>
 
-#include "IString.h"
-#include "KRVString.h"
-#include "KrvCodeSetNames.h"
-#include "KrvMessage.h"
-#include "KrvTrace.h"
+#include "classlib/IString.h"
+#include "text/KRVString.h"
+#include "text/KrvCodeSetNames.h"
+#include "psa/KrvTrace.h"
 
 namespace {
 const iconv_t kNoDescriptor = reinterpret_cast<iconv_t>(-1);
@@ -287,15 +286,6 @@ void KrvPlat_Converter::LogConversionErr(int where, int code) {
     krvtrace::captureStart("ICONVFAIL", where, 0x4915);
     krvtrace::captureValue(code);
     zrdk_LogFFDC(code);
-
-    KrvMessage cpe(code);
-    cpe.sendMsg();
-
-    KrvMessage msg(KrvMessageId("KRV7012"));
-    IString jobName, userName, jobNumber;
-    getJobInfo(jobName, userName, jobNumber);
-    msg.addParm(jobName, static_cast<int>(jobName.length()));
-    msg.addParm(userName, static_cast<int>(userName.length()));
-    msg.addParm(jobNumber, static_cast<int>(jobNumber.length()));
-    msg.sendMsg();
+    if (ConversionErrorReporter report = conversionErrorReporter())
+        report(code);
 }

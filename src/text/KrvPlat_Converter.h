@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "Converter.h"
+#include "text/Converter.h"
 
 class KrvPlat_Converter : public Converter {
 public:
@@ -30,8 +30,8 @@ public:
     int Convert(char* in, int& inLength, char* out, int& outLength, int& rc) override;
     int Convert(IString& in, IString& out, int& rc) override;
     int Convert(KRVString& in, KRVString& out, int& rc) override;
-    // First-failure capture ("ICONVFAIL"), then the "CPE<code>" and "KRV7012"
-    // messages to the system log.
+    // First-failure capture ("ICONVFAIL"), then the process's conversion error
+    // reporter, when one is set (see Converter.h).
     void LogConversionErr(int where, int code) override;
 
 private:

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "KRCgiEnviron.h"
+#include "cgi/KRCgiEnviron.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "KRCommonCGI.h"
-#include "KRInit.h"
+#include "cgi/KRCommonCGI.h"
+#include "cgi/KRInit.h"
 #include "support/TestSupport.h"
 
 namespace {

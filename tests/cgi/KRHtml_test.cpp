@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "KRHtml.h"
+#include "cgi/KRHtml.h"
 
 namespace {
 

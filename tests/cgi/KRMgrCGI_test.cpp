@@ -9,9 +9,9 @@
 #include <cstring>
 #include <string>
 
-#include "KRInit.h"
-#include "KRMgrCGI.h"
-#include "KrvTrace.h"
+#include "cgi/KRInit.h"
+#include "cgi/KRMgrCGI.h"
+#include "psa/KrvTrace.h"
 #include "support/TestSupport.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "KRPrefCGI.h"
+#include "cgi/KRPrefCGI.h"
 
 namespace {
 

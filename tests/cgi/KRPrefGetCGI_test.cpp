@@ -7,9 +7,9 @@
 #include <unistd.h>
 #include <vector>
 
-#include "FileEntry.h"
-#include "KRPrefGetCGI.h"
-#include "KRVElementList.h"
+#include "cgi/FileEntry.h"
+#include "cgi/KRPrefGetCGI.h"
+#include "containers/KRVElementList.h"
 #include "support/TestSupport.h"
 
 namespace {

@@ -4,10 +4,10 @@
 
 #include <string>
 
-#include "Converter.h"
-#include "KRSaveRules.h"
-#include "KRVFactory.h"
-#include "KrvCgiEnv.h"
+#include "text/Converter.h"
+#include "cgi/KRSaveRules.h"
+#include "fs/KRVFactory.h"
+#include "diag/KrvCgiEnv.h"
 
 namespace {
 

@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "KRInit.h"
-#include "KRVFactory.h"
-#include "KrvFile.h"
-#include "KrvFileCodes.h"
+#include "cgi/KRInit.h"
+#include "fs/KRVFactory.h"
+#include "fs/KrvFile.h"
+#include "fs/KrvFileCodes.h"
 #include "support/TestSupport.h"
 
 extern char** environ;

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "KRTemplate.h"
+#include "cgi/KRTemplate.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "KRVBuffer.h"
-#include "KrvPlat_Converter.h"
+#include "cgi/KRVBuffer.h"
+#include "text/KrvPlat_Converter.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "KRVerify.h"
+#include "cgi/KRVerify.h"
 #include "support/TestSupport.h"
 
 namespace {

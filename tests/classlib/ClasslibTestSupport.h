@@ -2,9 +2,9 @@
 #ifndef ZRDK_TESTS_CLASSLIB_SUPPORT_H
 #define ZRDK_TESTS_CLASSLIB_SUPPORT_H
 
-#include "IBuffer.h"
-#include "IException.h"
-#include "IString.h"
+#include "classlib/IBuffer.h"
+#include "classlib/IException.h"
+#include "classlib/IString.h"
 
 #include <clocale>
 #include <string>

@@ -1,6 +1,6 @@
 // IMessageText against a catalog built with gencat at build time
 // (tests/classlib/pxacl_test.msg, see tests.cmake).
-#include "IMessageText.h"
+#include "classlib/IMessageText.h"
 #include "classlib/ClasslibTestSupport.h"
 
 #include <gtest/gtest.h>

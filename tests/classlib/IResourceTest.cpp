@@ -1,5 +1,5 @@
 // Lock objects of the class library.
-#include "IResource.h"
+#include "classlib/IResource.h"
 
 #include <gtest/gtest.h>
 

@@ -6,9 +6,9 @@
 
 #include <vector>
 
-#include "KRVElement.h"
-#include "KRVLinkedList.h"
-#include "KRVString.h"
+#include "containers/KRVElement.h"
+#include "containers/KRVLinkedList.h"
+#include "text/KRVString.h"
 
 struct Item : KRVElement {
     KRVString key;

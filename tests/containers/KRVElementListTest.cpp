@@ -2,7 +2,7 @@
 // keys, cursor placement, and entries without a key.
 #include "ContainerTestItems.h"
 
-#include "KRVElementList.h"
+#include "containers/KRVElementList.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "IString.h"
-#include "KRVString.h"
-#include "KrvStringSet.h"
+#include "classlib/IString.h"
+#include "text/KRVString.h"
+#include "containers/KrvStringSet.h"
 
 namespace {
 

@@ -10,9 +10,10 @@
 #include <cstring>
 #include <string>
 
-#include "KRVFactory.h"
-#include "KrvCgiEnv.h"
-#include "KrvTrace.h"
+#include "fs/KRVFactory.h"
+#include "diag/KrvCgiEnv.h"
+#include "diag/KrvIdentity.h"
+#include "psa/KrvTrace.h"
 #include "MessageHandles.h"
 #include "support/TestSupport.h"
 

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "KrvCgiEnv.h"
-#include "KrvMessage.h"
+#include "diag/KrvCgiEnv.h"
+#include "diag/KrvMessage.h"
 #include "MessageHandles.h"
 
 namespace {

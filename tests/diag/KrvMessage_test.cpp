@@ -6,8 +6,8 @@
 #include <cstring>
 #include <string>
 
-#include "KrvCgiEnv.h"
-#include "KrvMessage.h"
+#include "diag/KrvCgiEnv.h"
+#include "diag/KrvMessage.h"
 #include "MessageHandles.h"
 
 using diagtest::ScopedEnv;

@@ -8,7 +8,7 @@
 #include <set>
 #include <string>
 
-#include "KrvMsgTable.h"
+#include "diag/KrvMsgTable.h"
 
 namespace {
 

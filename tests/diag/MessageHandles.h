@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "KrvMsgTable.h"
-#include "psa.h"
+#include "diag/KrvMsgTable.h"
+#include "psa/psa.h"
 #include "support/TestSupport.h"
 
 namespace diagtest {
@@ -27,31 +27,6 @@ inline psaHandle* messageHandle(bool withCatalog) {
     return h;
 }
 
-// Sets an environment variable (or unsets it for a null value) for one scope.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name)) {
-            had_ = true;
-            old_ = old;
-        }
-        if (value != nullptr)
-            setenv(name, value, 1);
-        else
-            unsetenv(name);
-    }
-    ~ScopedEnv() {
-        if (had_)
-            setenv(name_.c_str(), old_.c_str(), 1);
-        else
-            unsetenv(name_.c_str());
-    }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-private:
-    std::string name_, old_;
-    bool had_ = false;
-};
+using zrdktest::ScopedEnv;
 
 } // namespace diagtest

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "KRSaveRules.h"
+#include "cgi/KRSaveRules.h"
 #include "PageFixture.h"
 
 namespace zrdke2e {

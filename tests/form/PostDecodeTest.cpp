@@ -7,10 +7,10 @@
 #include <utility>
 #include <vector>
 
-#include "CPOSTDataBase.h"
-#include "Converter.h"
-#include "KRVFactory.h"
-#include "POSTentry.h"
+#include "form/CPOSTDataBase.h"
+#include "text/Converter.h"
+#include "fs/KRVFactory.h"
+#include "form/POSTentry.h"
 
 namespace {
 

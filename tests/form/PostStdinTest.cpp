@@ -16,10 +16,10 @@
 #include <utility>
 #include <vector>
 
-#include "CPOSTData.h"
-#include "IString.h"
-#include "KRVLang.h"
-#include "POSTentry.h"
+#include "form/CPOSTData.h"
+#include "classlib/IString.h"
+#include "text/KRVLang.h"
+#include "form/POSTentry.h"
 #include "support/TestSupport.h"
 
 namespace {

@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 
-#include "DirInterface.h"
+#include "fs/DirInterface.h"
 #include "FsTestUtil.h"
-#include "KRVElementList.h"
+#include "containers/KRVElementList.h"
 
 using fstest::bytes;
 using fstest::text;

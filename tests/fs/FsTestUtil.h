@@ -11,7 +11,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "KRVString.h"
+#include "text/KRVString.h"
 #include "support/TestSupport.h"
 
 namespace fstest {

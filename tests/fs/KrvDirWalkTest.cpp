@@ -7,11 +7,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "DirInterface.h"
+#include "fs/DirInterface.h"
 #include "FsTestUtil.h"
-#include "KRVElementList.h"
-#include "KrvDirWalk.h"
-#include "KrvPlatFileImpl.h"
+#include "containers/KRVElementList.h"
+#include "fs/KrvDirWalk.h"
+#include "fs/KrvPlatFileImpl.h"
 
 using fstest::bytes;
 using fstest::entries;

@@ -4,12 +4,12 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 
-#include "Converter.h"
+#include "text/Converter.h"
 #include "FsTestUtil.h"
-#include "KRVFactory.h"
-#include "KrvConversionException.h"
-#include "KrvFile.h"
-#include "KrvUcs2File.h"
+#include "fs/KRVFactory.h"
+#include "text/KrvConversionException.h"
+#include "fs/KrvFile.h"
+#include "fs/KrvUcs2File.h"
 
 using fstest::bytes;
 using fstest::entries;

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "KrvLevelLock.h"
+#include "fs/KrvLevelLock.h"
 #include "support/TestSupport.h"
 
 namespace {

@@ -8,8 +8,9 @@
 #include <utility>
 
 #include "FsTestUtil.h"
-#include "KrvNewFileRecord.h"
-#include "KrvPlatFileImpl.h"
+#include "fs/KrvNewFileRecord.h"
+#include "fs/KrvPlatFileImpl.h"
+#include "fs/KrvRequester.h"
 
 using fstest::bytes;
 using fstest::entries;
@@ -509,6 +510,7 @@ TEST(PlatFileNssChild, GroupOwnerGivesRequestingUser) {
     const std::string dir = fstest::childDir();
     if (dir.empty())
         GTEST_SKIP() << "child scenario";
+    krvfs::setRequestingUser(std::getenv("REMOTE_USER"));
     KRVString name = text(dir + "/grp/pref");
     KrvPlatFileImpl f(name);
     int rc = 0;

@@ -4,9 +4,9 @@ ROOT ?= ../..
 B ?= /tmp/build-fuzz
 CXX := clang++
 SAN := -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer
-SUBS := classlib psa containers text diag fs form prefs cgi
-INC := $(foreach s,$(SUBS),-I$(ROOT)/src/$(s))
-CXXFLAGS := -std=c++20 -O1 -g $(SAN) $(INC) -DZRDK_ROOT='"/usr/krovane"' -MMD -MP
+SUBS := classlib psa text containers fs diag form prefs cgi
+INC := -I$(ROOT)/src
+CXXFLAGS := -std=c++20 -O1 -g $(SAN) $(INC) -MMD -MP
 
 SRCS := $(filter-out %/main.cpp %/mainSave.cpp,$(wildcard $(foreach s,$(SUBS),$(ROOT)/src/$(s)/*.cpp)))
 OBJS := $(patsubst $(ROOT)/src/%.cpp,$(B)/obj/%.o,$(SRCS))
@@ -19,6 +19,8 @@ $(B)/obj/%.o: $(ROOT)/src/%.cpp
 	@mkdir -p $(dir $@)
 	$(CXX) $(CXXFLAGS) -fsanitize=fuzzer-no-link -c $< -o $@
 
+$(B)/obj/fs/KrvInstallRoot.o: CXXFLAGS += -DZRDK_ROOT='"/usr/krovane"'
+
 $(B)/libzrdk.a: $(OBJS)
 	@rm -f $@
 	ar qc $@ $^ && ranlib $@
@@ -27,9 +29,8 @@ $(B)/%.o: $(ROOT)/tests/fuzz/%.cpp
 	@mkdir -p $(dir $@)
 	$(CXX) $(CXXFLAGS) -fsanitize=fuzzer-no-link -c $< -o $@
 
-# The archive is listed twice: its members call each other in a cycle.
 $(B)/fuzz_%: $(B)/fuzz_%.o $(B)/libzrdk.a
-	$(CXX) $(SAN) -fsanitize=fuzzer $< -Wl,--start-group $(B)/libzrdk.a -Wl,--end-group -o $@
+	$(CXX) $(SAN) -fsanitize=fuzzer $< $(B)/libzrdk.a -o $@
 
 -include $(OBJS:.o=.d) $(BINS:=.d)
 .PHONY: all

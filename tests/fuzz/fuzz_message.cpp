@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "KRVString.h"
-#include "KrvMessage.h"
-#include "KrvMsgTable.h"
-#include "psa.h"
-#include "psaInternal.h"
+#include "text/KRVString.h"
+#include "diag/KrvMessage.h"
+#include "diag/KrvMsgTable.h"
+#include "psa/psa.h"
+#include "psa/psaInternal.h"
 
 namespace {
 

@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "CPOSTData.h"
-#include "IString.h"
-#include "KRVString.h"
+#include "form/CPOSTData.h"
+#include "classlib/IString.h"
+#include "text/KRVString.h"
 
 namespace {
 

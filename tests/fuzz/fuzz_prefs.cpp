@@ -16,13 +16,13 @@
 #include <unistd.h>
 #include <vector>
 
-#include "IString.h"
-#include "KRVElementList.h"
-#include "KRVFactory.h"
-#include "KRVString.h"
-#include "KrvConversionException.h"
-#include "Resource.h"
-#include "ResourceGroup.h"
+#include "classlib/IString.h"
+#include "containers/KRVElementList.h"
+#include "fs/KRVFactory.h"
+#include "text/KRVString.h"
+#include "text/KrvConversionException.h"
+#include "prefs/Resource.h"
+#include "prefs/ResourceGroup.h"
 
 namespace {
 

@@ -14,15 +14,15 @@
 #include <string>
 #include <vector>
 
-#include "CPOSTData.h"
-#include "Converter.h"
-#include "IString.h"
-#include "KRSaveRules.h"
-#include "KRVElementList.h"
-#include "KRVFactory.h"
-#include "KRVString.h"
-#include "KrvCgiEnv.h"
-#include "POSTentry.h"
+#include "form/CPOSTData.h"
+#include "text/Converter.h"
+#include "classlib/IString.h"
+#include "cgi/KRSaveRules.h"
+#include "containers/KRVElementList.h"
+#include "fs/KRVFactory.h"
+#include "text/KRVString.h"
+#include "diag/KrvCgiEnv.h"
+#include "form/POSTentry.h"
 
 namespace {
 

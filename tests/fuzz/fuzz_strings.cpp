@@ -16,8 +16,8 @@
 #include <cstring>
 #include <string>
 
-#include "IString.h"
-#include "KRVString.h"
+#include "classlib/IString.h"
+#include "text/KRVString.h"
 
 namespace {
 

@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "KRHtml.h"
-#include "KRTemplate.h"
-#include "KRVBuffer.h"
-#include "KRVString.h"
+#include "cgi/KRHtml.h"
+#include "cgi/KRTemplate.h"
+#include "cgi/KRVBuffer.h"
+#include "text/KRVString.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "GroupInfo.h"
-#include "KrvMessage.h"
-#include "ObjectLists.h"
+#include "prefs/GroupInfo.h"
+#include "diag/KrvMessage.h"
+#include "prefs/ObjectLists.h"
 #include "PrefsTestUtil.h"
 
 using prefstest::names;

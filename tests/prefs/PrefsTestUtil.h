@@ -9,9 +9,9 @@
 #include <unistd.h>
 #include <vector>
 
-#include "KRVFactory.h"
-#include "KRVString.h"
-#include "KrvStringSet.h"
+#include "fs/KRVFactory.h"
+#include "text/KRVString.h"
+#include "containers/KrvStringSet.h"
 #include "support/TestSupport.h"
 
 namespace prefstest {

@@ -11,10 +11,11 @@
 #include <utility>
 #include <vector>
 
-#include "KRVElementList.h"
+#include "containers/KRVElementList.h"
 #include "PrefsTestUtil.h"
-#include "Resource.h"
-#include "ResourceGroup.h"
+#include "prefs/Resource.h"
+#include "fs/KrvRequester.h"
+#include "prefs/ResourceGroup.h"
 
 using prefstest::bytes;
 using prefstest::text;
@@ -47,8 +48,8 @@ using Pairs = std::vector<std::pair<std::string, std::string>>;
 class ResourceGroupTest : public ::testing::Test {
 protected:
     // Group level files belong to the requesting user.
-    ResourceGroupTest() { setenv("REMOTE_USER", "root", 1); }
-    ~ResourceGroupTest() override { unsetenv("REMOTE_USER"); }
+    ResourceGroupTest() { krvfs::setRequestingUser("root"); }
+    ~ResourceGroupTest() override { krvfs::setRequestingUser(""); }
     void write(const std::string& installPath, const std::string& utf8) {
         ASSERT_TRUE(writeUcs2File(tree.host(installPath), utf8));
     }
@@ -465,6 +466,7 @@ TEST(ResourceOwnerChild, WritesUserAndGroupLevels) {
     const std::string root = prefstest::childRoot();
     if (root.empty())
         GTEST_SKIP() << "child scenario";
+    krvfs::setRequestingUser(std::getenv("REMOTE_USER"));
     prefstest::Converters conv;
     ResourceGroup g("KR5250", "/usr/krovane/SysDef//KR5250/pref", "",
                     "/usr/krovane/krv/groups/staff/KR5250/pref",

@@ -1,5 +1,5 @@
 // Inputs found by fuzzing the positional formatter, kept as ordinary cases.
-#include "psa.h"
+#include "psa/psa.h"
 
 #include <gtest/gtest.h>
 

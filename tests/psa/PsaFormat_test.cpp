@@ -1,6 +1,6 @@
 // Message formatting of the logging library: positional values, error numbers,
 // malformed conversions, limits, catalog texts built with gencat.
-#include "psa.h"
+#include "psa/psa.h"
 
 #include "support/TestSupport.h"
 

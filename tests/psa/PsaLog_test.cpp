@@ -1,6 +1,6 @@
 // Logging a definition to streams, user logs and binary logs: header, enabled
 // severities, control operations, size limits with generations, binary records.
-#include "psa.h"
+#include "psa/psa.h"
 
 #include "support/TestSupport.h"
 

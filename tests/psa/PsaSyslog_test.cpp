@@ -2,7 +2,7 @@
 // mount namespace where /dev is a temporary directory holding a datagram socket named
 // "log" and a plain file named "console", so glibc's syslog and the console device reach
 // this test without touching the machine's /dev.
-#include "psa.h"
+#include "psa/psa.h"
 
 #include "support/TestSupport.h"
 

@@ -1,6 +1,6 @@
 // Process anchor: code-set slots and translation through the real iconv, and the
 // signal handler that absorbs signals or hands them to a registered callback.
-#include "psa.h"
+#include "psa/psa.h"
 
 #include <gtest/gtest.h>
 

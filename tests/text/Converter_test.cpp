@@ -14,16 +14,16 @@
 #include <ostream>
 #include <string>
 
-#include "IString.h"
-#include "KRVLang.h"
-#include "KRVString.h"
-#include "KrvCgiEnv.h"
-#include "KrvConversionException.h"
-#include "KrvMessage.h"
-#include "KrvMsgTable.h"
-#include "KrvPlat_Converter.h"
-#include "KrvTrace.h"
-#include "psa.h"
+#include "classlib/IString.h"
+#include "text/KRVLang.h"
+#include "text/KRVString.h"
+#include "diag/KrvCgiEnv.h"
+#include "text/KrvConversionException.h"
+#include "diag/KrvMessage.h"
+#include "diag/KrvMsgTable.h"
+#include "text/KrvPlat_Converter.h"
+#include "psa/KrvTrace.h"
+#include "psa/psa.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -290,6 +290,7 @@ std::string failedOpenLogsInChild(const std::string& emptyDir) {
                      krvSeverityTable, KRV_SEVERITY_COUNT);
     if (!pMessageTable)
         return "psa";
+    krvReportConversionErrors();
     KrvPlat_Converter conv("NO-SUCH-CODESET", "unicode");
 
     std::string all;

@@ -9,9 +9,9 @@
 #include <string>
 #include <wchar.h>
 
-#include "KRVLang.h"
-#include "KRVString.h"
-#include "KrvPlat_Converter.h"
+#include "text/KRVLang.h"
+#include "text/KRVString.h"
+#include "text/KrvPlat_Converter.h"
 
 namespace {
 

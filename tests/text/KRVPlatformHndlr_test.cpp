@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "KRVPlatformHndlr.h"
-#include "KRVString.h"
+#include "text/KRVPlatformHndlr.h"
+#include "text/KRVString.h"
 
 namespace {
 

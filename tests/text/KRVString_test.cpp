@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "IString.h"
-#include "KRVString.h"
+#include "classlib/IString.h"
+#include "text/KRVString.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Trace stack: nesting past the call stack, ring wrap-around, record and capture
 // limits, the scope guard and the off switch.
-#include "KrvTrace.h"
+#include "psa/KrvTrace.h"
 
 #include <gtest/gtest.h>
 

@@ -1,14 +1,10 @@
 // Maps the fixed installation paths onto the real installation root.
-#include "KrvRoot.h"
+#include "fs/KrvInstallRoot.h"
 
 #include <sys/auxv.h>
 
 #include <cstdlib>
 #include <cstring>
-
-#ifndef ZRDK_ROOT
-#define ZRDK_ROOT "/usr/krovane"
-#endif
 
 bool krvSecureMode() {
     return getauxval(AT_SECURE) != 0;

@@ -1,10 +1,10 @@
 // Installation paths move with KROVANE_ROOT; every other path stays as it is.
 #include <gtest/gtest.h>
 
-#include "KrvRoot.h"
-#include "MessageHandles.h"
+#include "fs/KrvInstallRoot.h"
+#include "support/TestSupport.h"
 
-TEST(KrvRoot, PathsUnderTheInstallationRootMove) {
+TEST(KrvInstallRoot, PathsUnderTheInstallationRootMove) {
     struct Case {
         const char* root; // KROVANE_ROOT, null when unset
         const char* path;
@@ -22,9 +22,9 @@ TEST(KrvRoot, PathsUnderTheInstallationRootMove) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.root ? c.root : "(unset)") + " " + c.path);
-        diagtest::ScopedEnv root("KROVANE_ROOT", c.root);
+        zrdktest::ScopedEnv root("KROVANE_ROOT", c.root);
         EXPECT_EQ(krvRootPath(c.path), c.want);
     }
-    diagtest::ScopedEnv root("KROVANE_ROOT", "/opt/k");
+    zrdktest::ScopedEnv root("KROVANE_ROOT", "/opt/k");
     EXPECT_EQ(krvRootPath(nullptr), "");
 }

@@ -1,5 +1,5 @@
 // Storage of the process-wide trace block and the first-failure log step.
-#include "KrvTrace.h"
+#include "psa/KrvTrace.h"
 
 // Constant-initialised, so recording works even from other static initialisers.
 constinit zrdk_FFDCBlock zrdk_FFDCInfo = {0, 0, 0, 0, -1, 0, 0, {}, 0, nullptr, {}, {}, {}, {}};
