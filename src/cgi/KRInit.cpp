@@ -21,7 +21,7 @@ int initCGI(const KRVString& processName, int, char**) {
     // Files given to a group belong to the user the request runs for.
     KRVString jobName, userName, jobNumber;
     getJobInfo(jobName, userName, jobNumber);
-    krvfs::setRequestingUser(std::string(static_cast<char*>(userName), userName.length()));
+    krvfs::setRequestingUser(std::string(userName.bytes()));
     krvReportConversionErrors();
     int rc = psaSystemInitialize();
     if (rc == 0)

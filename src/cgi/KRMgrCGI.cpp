@@ -67,7 +67,7 @@ void convertInPlace(Converter* c, KRVString& s) {
 const char kValueAmpersand = '\x1A';
 
 void markValueAmpersands(KRVString& value) {
-    std::string out(static_cast<char*>(value), value.length());
+    std::string out(value.bytes());
     for (char& c : out) {
         if (c == kValueAmpersand)
             c = '?';

@@ -170,7 +170,7 @@ KRVString KRPrefCGI::levelVersion(int& rc) {
         }
     } else if (file->readAllFile(text, bytesRead, rc)) {
         version = KRVString(
-            fileVersionText(std::string(static_cast<char*>(text), text.length()), true).c_str());
+            fileVersionText(std::string(text.bytes()), true).c_str());
     }
     int ignored = 0;
     file->closeFileAbort(ignored);

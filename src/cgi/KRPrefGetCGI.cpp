@@ -355,7 +355,7 @@ KRVString KRPrefGetCGI::listCopies(const KRVString& listName, const KRVString& b
             if (textPos != 0)
                 replaceVariableInBuffer(copy, text, static_cast<int>(textPos));
         }
-        copies.append(static_cast<char*>(copy), copy.length());
+        copies.append(copy.bytes());
     }
     return KRVString(copies.data(), static_cast<unsigned>(copies.size()));
 }

@@ -67,7 +67,7 @@ std::vector<KRVString> splitItems(const KRVString& text) {
 
 // The directories of an installation path below kWritableBase.
 std::vector<std::string> levelDirectories(const KRVString& file) {
-    std::string path(static_cast<char*>(file), file.length());
+    std::string path(file.bytes());
     std::vector<std::string> dirs;
     const std::string base = std::string(kWritableBase) + "/";
     if (path.compare(0, base.size(), base) != 0)

@@ -69,7 +69,7 @@ int KRTemplateTokens::substitute(KRVString& text, const KRVString& tokenPrefix,
     const char* p = static_cast<char*>(text);
     int len = static_cast<int>(text.length());
     std::string_view in(p, len);
-    std::string_view prefix(static_cast<char*>(tokenPrefix), tokenPrefix.length());
+    std::string_view prefix(tokenPrefix.bytes());
     if (prefix.empty())
         return 0;
     char quote = prefix.front();
@@ -93,7 +93,7 @@ int KRTemplateTokens::substitute(KRVString& text, const KRVString& tokenPrefix,
             start = std::clamp(start, written, len + 1);
             end = std::clamp(end, start - 1, len);
             out.append(in.substr(written - 1, start - written));
-            out.append(static_cast<char*>(value), value.length());
+            out.append(value.bytes());
             written = end + 1;
             next = std::max(next, written);
             ++replaced;

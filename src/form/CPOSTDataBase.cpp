@@ -18,10 +18,6 @@
 
 namespace {
 
-std::string_view bytesOf(const KRVString& s) {
-    return std::string_view(static_cast<const char*>(s), s.length());
-}
-
 KRVString toKrv(const std::string& s) {
     return KRVString(s.data(), static_cast<unsigned>(s.size()));
 }
@@ -84,7 +80,7 @@ void CPOSTDataBase::decodePairs(const KRVString& work) {
     // The separators are ASCII bytes that never occur inside a double-byte
     // character of the supported code sets, so a byte scan finds the same
     // positions as a character scan and keeps large bodies linear.
-    std::string_view text = bytesOf(work);
+    std::string_view text = work.bytes();
 
     // Values are joined here and the entries made at the end, so that a body
     // full of repeated or distinct names does not cost quadratic time.
@@ -124,14 +120,14 @@ void CPOSTDataBase::decodePairs(const KRVString& work) {
         if (it != index.end()) {
             std::string& joined = fields[it->second].value;
             joined += ',';
-            joined.append(bytesOf(value));
+            joined.append(value.bytes());
             continue;
         }
         if (valueConverter != nullptr) {
             int crc = 0;
             valueConverter->Convert(value, value, crc);
         }
-        fields.push_back(Field{toKrv(name), std::string(bytesOf(value))});
+        fields.push_back(Field{toKrv(name), std::string(value.bytes())});
         index.emplace(std::move(name), fields.size() - 1);
     }
 
@@ -213,7 +209,7 @@ void CPOSTDataBase::convertData(Converter* converter) {
 
 void CPOSTDataBase::ConvertEscapeChars(KRVString& text) {
     KRV_TRACE(0x270E);
-    std::string_view in = bytesOf(text);
+    std::string_view in = text.bytes();
     if (in.find('%') == std::string_view::npos)
         return;
     std::string out;
@@ -232,7 +228,7 @@ void CPOSTDataBase::ConvertEscapeChars(KRVString& text) {
             int rc = 0;
             escapeConverter->Convert(ch, ch, rc);
         }
-        out.append(bytesOf(ch));
+        out.append(ch.bytes());
         i += 3;
     }
     text = toKrv(out);

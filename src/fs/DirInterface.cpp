@@ -89,7 +89,7 @@ DirInterfaceBase::DirInterfaceBase(KRVString& name, Converter* conv)
             dirName = out;
         }
     }
-    const std::string raw = krvfs::bytesOf(dirName);
+    const std::string raw = std::string(dirName.bytes());
     if (!krvfs::hasEmbeddedNul(raw))
         dirName = krvfs::textOf(krvRootPath(raw.c_str()));
 }
@@ -103,7 +103,7 @@ DirInterfaceBase::~DirInterfaceBase() {
 int DirInterfaceBase::openDir(int& rc) {
     KRV_TRACE(0x3407);
     rc = 0;
-    const std::string path = krvfs::bytesOf(dirName);
+    const std::string path = std::string(dirName.bytes());
     if (krvfs::hasEmbeddedNul(path)) {
         rc = EINVAL;
         return 0;
@@ -156,7 +156,7 @@ int DirInterfaceBase::readDir(KRVElementList* list, int& rc, KRVString pattern) 
         rc = EINVAL;
         return 0;
     }
-    const std::string pat = krvfs::bytesOf(pattern);
+    const std::string pat = std::string(pattern.bytes());
     int err = 0;
     for (;;) {
         errno = 0;
@@ -186,7 +186,7 @@ int DirInterfaceBase::entryExists(const KRVString& entryName, int& rc) {
         rc = EBADF;
         return 0;
     }
-    const std::string n = krvfs::bytesOf(entryName);
+    const std::string n = std::string(entryName.bytes());
     if (n.empty() || isDotEntry(n) || n.find('/') != std::string::npos || krvfs::hasEmbeddedNul(n))
         return 0;
     struct stat st;

@@ -41,8 +41,8 @@ KrvFile::KrvFile(KRVString& name, Converter* nameConverter)
         slash = converted(nameConverter, slash);
         backslash = converted(nameConverter, backslash);
     }
-    std::string bytes = krvfs::bytesOf(fsName);
-    const std::string seps[2] = {krvfs::bytesOf(slash), krvfs::bytesOf(backslash)};
+    std::string bytes = std::string(fsName.bytes());
+    const std::string seps[2] = {std::string(slash.bytes()), std::string(backslash.bytes())};
     for (const std::string& sep : seps) {
         if (bytes.size() > sep.size() && endsWith(bytes, sep)) {
             bytes.resize(bytes.size() - sep.size());

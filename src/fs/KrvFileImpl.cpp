@@ -36,7 +36,7 @@ int syncDirectory(const krvfs::ParentDir& parent, const std::string& name) {
 }
 
 KRVString mappedName(KRVString& name) {
-    const std::string raw = krvfs::bytesOf(name);
+    const std::string raw = std::string(name.bytes());
     if (krvfs::hasEmbeddedNul(raw))
         return name;
     return krvfs::textOf(krvRootPath(raw.c_str()));
@@ -59,7 +59,7 @@ KrvFileImpl::~KrvFileImpl() {
 }
 
 bool KrvFileImpl::systemName(std::string& out, int& rc) const {
-    out = krvfs::bytesOf(fileName);
+    out = std::string(fileName.bytes());
     if (krvfs::hasEmbeddedNul(out)) {
         rc = EINVAL;
         return false;
@@ -70,7 +70,7 @@ bool KrvFileImpl::systemName(std::string& out, int& rc) const {
 int KrvFileImpl::createNewFile(unsigned mode, int& rc) {
     KRV_TRACE(0x1A0E);
     static unsigned long counter = 0;
-    const std::string base = krvfs::bytesOf(fileName);
+    const std::string base = std::string(fileName.bytes());
     // Time, process id and a counter make the name unique to this open; O_EXCL
     // guarantees no two opens ever share a new file.
     for (int attempt = 0; attempt < 100; ++attempt) {
@@ -130,8 +130,8 @@ int KrvFileImpl::closeFile(int& rc) {
         readFd = KRV_FILE_NOT_OPEN;
     }
     if (writeFd != KRV_FILE_NOT_OPEN) {
-        const std::string temp = krvfs::bytesOf(tempFileName);
-        const std::string name = krvfs::bytesOf(fileName);
+        const std::string temp = std::string(tempFileName.bytes());
+        const std::string name = std::string(fileName.bytes());
         const int dir = parent.at();
         if (ok && fsync(writeFd) != 0) {
             rc = errno;
@@ -172,7 +172,7 @@ int KrvFileImpl::closeFileAbort(int& rc) {
         close(readFd);
     if (writeFd != KRV_FILE_NOT_OPEN) {
         close(writeFd);
-        const std::string temp = krvfs::bytesOf(tempFileName);
+        const std::string temp = std::string(tempFileName.bytes());
         unlinkat(parent.at(), tempLeaf.c_str(), 0);
         krvfs::forgetNewFile(temp);
     }
@@ -224,7 +224,7 @@ int KrvFileImpl::writeFile(KRVString& text, int& bytesWritten, int& rc) {
     KRV_TRACE(0x1A07);
     rc = 0;
     bytesWritten = 0;
-    const std::string data = krvfs::bytesOf(text);
+    const std::string data = std::string(text.bytes());
     size_t done = 0;
     // A short write is continued, so success always means every byte is written.
     do {

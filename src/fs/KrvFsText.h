@@ -9,12 +9,6 @@
 
 namespace krvfs {
 
-// All bytes of s, embedded NUL bytes included.
-inline std::string bytesOf(const KRVString& s) {
-    const char* p = s;
-    return std::string(p, s.length());
-}
-
 // A KRVString holding exactly the bytes of s.
 inline KRVString textOf(const std::string& s) {
     return KRVString(s.data(), static_cast<unsigned>(s.size()));

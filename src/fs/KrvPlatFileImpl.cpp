@@ -54,7 +54,7 @@ int KrvPlatFileImpl::openFile(int access, int& rc, int create, int makeDirs, uns
     const unsigned mode = setFileMode(ownerAuth, groupAuth, otherAuth);
 
     std::string name;
-    std::string ownerName = krvfs::bytesOf(owner);
+    std::string ownerName = std::string(owner.bytes());
     if (!systemName(name, rc) || krvfs::hasEmbeddedNul(ownerName)) {
         rc = EINVAL;
         KRV_TRACE_POINT(0x4601, 1);

@@ -32,7 +32,7 @@ int GroupInfo::getUserGroupList(KRVString& user, KRVString& primaryGroup, KrvStr
                                 error_code_struct& err) {
     KRV_TRACE(0x4E02);
     err.bytesAvailable = 0;
-    const std::string name(static_cast<const char*>(user), user.length());
+    const std::string name(user.bytes());
     setgrent();
     while (const struct group* gr = getgrent()) {
         for (char** m = gr->gr_mem; m != nullptr && *m != nullptr; ++m) {

@@ -11,11 +11,6 @@
 
 namespace {
 
-std::string bytesOf(const KRVString& s) {
-    const char* p = s;
-    return std::string(p, s.length());
-}
-
 // Deletes the entries a directory listing created (they are registered, not owned).
 void deleteEntries(KRVElementList& list) {
     KRVElementCursor c(list);
@@ -84,7 +79,7 @@ int ObjectListsBase::prepare(const char* dirName, const char* objKind, int& rc) 
     {
         KRVElementCursor c(entries);
         for (c.setToFirst(); c.isValid(); c.setToNext())
-            entryNames.insert(bytesOf(c.element()->getKey()));
+            entryNames.insert(std::string(c.element()->getKey().bytes()));
     }
     deleteEntries(entries);
     if (listed != 1) {
@@ -172,7 +167,7 @@ int ObjectListsBase::setTerminalLists(int& rc) {
     }
     KRVElementCursor c(entries);
     for (c.setToFirst(); c.isValid(); c.setToNext()) {
-        const std::string entry = bytesOf(c.element()->getKey());
+        const std::string entry = std::string(c.element()->getKey().bytes());
         std::string name = entry.substr(0, entry.find(".krt"));
         // A file named just ".krt" names no terminal.
         if (name.empty())
@@ -241,18 +236,18 @@ void ObjectListsBase::getAllObjs(KrvStringSet& out) const {
 int ObjectListsBase::isObjWithPrefs(KRVString& name) {
     KRV_TRACE(0x290C);
     classify();
-    return withPrefsIndex.count(bytesOf(name)) != 0 ? 1 : 0;
+    return withPrefsIndex.count(std::string(name.bytes())) != 0 ? 1 : 0;
 }
 
 int ObjectListsBase::isObjNoPrefs(KRVString& name) {
     KRV_TRACE(0x290D);
     classify();
-    return noPrefsIndex.count(bytesOf(name)) != 0 ? 1 : 0;
+    return noPrefsIndex.count(std::string(name.bytes())) != 0 ? 1 : 0;
 }
 
 int ObjectListsBase::isSystemObj(KRVString& name) {
     KRV_TRACE(0x290E);
-    const std::string key = bytesOf(name);
+    const std::string key = std::string(name.bytes());
     if (candidateIndex.count(key) != 0)
         return 1;
     return withPrefsIndex.count(key) != 0 || noPrefsIndex.count(key) != 0 ? 1 : 0;

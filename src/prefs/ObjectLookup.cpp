@@ -70,10 +70,6 @@ int checkDirectory(const char* dirName, Converter* converter, int& rc) {
     return CUL_NO_ERROR;
 }
 
-std::string bytesOf(const KRVString& s) {
-    return std::string(static_cast<const char*>(s), s.length());
-}
-
 } // namespace
 
 int lookupObject(const KRVString& kind, const KRVString& name, Converter* converter,
@@ -89,7 +85,7 @@ int lookupObject(const KRVString& kind, const KRVString& name, Converter* conver
         KRV_TRACE_VALUE(rc);
         return dirResult;
     }
-    const std::string key = bytesOf(name);
+    const std::string key = std::string(name.bytes());
     std::vector<char> buffer;
     const char* stored = nullptr;
     int e = 0;
@@ -117,8 +113,8 @@ int lookupObject(const KRVString& kind, const KRVString& name, Converter* conver
 
 int isGroupMember(const KRVString& user, const KRVString& group) {
     KRV_TRACE(0x4F02);
-    const std::string userName = bytesOf(user);
-    const std::string groupName = bytesOf(group);
+    const std::string userName = std::string(user.bytes());
+    const std::string groupName = std::string(group.bytes());
     std::vector<char> buffer;
     struct passwd pw;
     struct passwd* pwFound = nullptr;

@@ -55,7 +55,7 @@ KRVString ownerFromPath(const KRVString& path, const char* prefix) {
 namespace {
 
 std::string_view keyOf(const KRVString& name) {
-    return std::string_view(static_cast<const char*>(name), name.length());
+    return name.bytes();
 }
 
 // Refuses a file too large to read (rc EFBIG); 0 also when its size is unknown.
@@ -223,7 +223,7 @@ int ResourceGroup::readResourceData(int& rc) {
     controlNames.clear();
     krvprefs::forEachResourceLine(text, [this](const KRVString& name, const KRVString& value) {
         append(new Resource(name, value));
-        controlNames.emplace(static_cast<char*>(name), name.length());
+        controlNames.emplace(name.bytes());
     });
     int closeRc = 0;
     control->closeFile(closeRc);
@@ -296,8 +296,8 @@ namespace {
 std::map<std::string, std::string> readValues(const KRVString& text) {
     std::map<std::string, std::string> values;
     krvprefs::forEachResourceLine(text, [&values](const KRVString& name, const KRVString& value) {
-        values[std::string(static_cast<char*>(name), name.length())] =
-            std::string(static_cast<char*>(value), value.length());
+        values[std::string(name.bytes())] =
+            std::string(value.bytes());
     });
     return values;
 }
@@ -313,9 +313,9 @@ int ResourceGroup::writeLevel(KrvFile* file, const KRVString& readText,
     std::set<std::string> done;
     std::string out;
     auto append = [&out](const KRVString& name, const KRVString& v) {
-        out.append(static_cast<char*>(name), name.length());
+        out.append(name.bytes());
         out += ": ";
-        out.append(static_cast<char*>(v), v.length());
+        out.append(v.bytes());
         out += '\n';
     };
     const char* p = readText;
@@ -334,12 +334,12 @@ int ResourceGroup::writeLevel(KrvFile* file, const KRVString& readText,
             out.append(p + lineStart, lineEnd - lineStart);
             continue;
         }
-        const std::string key(static_cast<char*>(name), name.length());
+        const std::string key(name.bytes());
         const Resource* r = findResource(name);
         const KRVString now = r != nullptr ? (r->*value)() : KRVString();
         const auto was = before.find(key);
         if (was != before.end() &&
-            std::string(static_cast<char*>(now), now.length()) == was->second) {
+            std::string(now.bytes()) == was->second) {
             out.append(p + lineStart, lineEnd - lineStart);
             continue;
         }
@@ -353,7 +353,7 @@ int ResourceGroup::writeLevel(KrvFile* file, const KRVString& readText,
     for (c.setToFirst(); c.isValid(); c.setToNext()) {
         const Resource* r = static_cast<const Resource*>(c.element());
         const KRVString& now = (r->*value)();
-        const std::string key(static_cast<char*>(r->getName()), r->getName().length());
+        const std::string key(r->getName().bytes());
         if (now.length() == 0 || before.count(key) != 0 || !done.insert(key).second)
             continue;
         if (openLine)
@@ -443,7 +443,7 @@ KRVElementList& ResourceGroup::getResources() const {
 }
 
 int ResourceGroup::isControlResource(const KRVString& name) const {
-    return controlNames.count(std::string(static_cast<char*>(name), name.length())) != 0 ? 1 : 0;
+    return controlNames.count(std::string(name.bytes())) != 0 ? 1 : 0;
 }
 
 KRVString ResourceGroup::getControlResourceValue(const KRVString& name) const {

@@ -18,6 +18,7 @@
 
 #include <climits>
 #include <cstdint>
+#include <string_view>
 
 #include "classlib/IString.h"
 
@@ -56,6 +57,8 @@ public:
     // cut at the first one.
     operator char*() const;
     unsigned length() const { return inBuffLength; }
+    // All bytes of the text, embedded NULs included; valid until the next change.
+    std::string_view bytes() const { return std::string_view(inBuff, inBuffLength); }
     // Bytes allocated for the in-buffer (always above the length).
     unsigned capacity() const { return inBuffCapacity; }
 

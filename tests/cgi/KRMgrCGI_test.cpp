@@ -46,7 +46,7 @@ public:
 };
 
 std::string str(const KRVString& s) {
-    return std::string(static_cast<char*>(s), s.length());
+    return std::string(s.bytes());
 }
 
 class MgrCGI : public ::testing::Test {

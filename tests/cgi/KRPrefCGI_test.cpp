@@ -18,7 +18,7 @@ public:
 };
 
 std::string str(const KRVString& s) {
-    return std::string(static_cast<const char*>(s), s.length());
+    return std::string(s.bytes());
 }
 
 struct PathRow {

@@ -13,7 +13,7 @@ namespace {
 const KRVString prefix("\"KRV_SUB_");
 
 std::string bytes(const KRVString& s) {
-    return std::string(static_cast<char*>(s), s.length());
+    return std::string(s.bytes());
 }
 
 std::string take(char* p) {

@@ -12,7 +12,7 @@
 namespace {
 
 std::string str(const KRVString& s) {
-    return std::string(static_cast<const char*>(s), s.length());
+    return std::string(s.bytes());
 }
 
 class VerifyFunctions : public ::testing::Test {

@@ -15,7 +15,7 @@ using diagtest::ScopedEnv;
 namespace {
 
 std::string str(const KRVString& s) {
-    return std::string(static_cast<char*>(s), s.length());
+    return std::string(s.bytes());
 }
 
 std::string pid() {

@@ -15,7 +15,7 @@
 namespace {
 
 std::string str(const KRVString& s) {
-    return std::string(static_cast<const char*>(s), s.length());
+    return std::string(s.bytes());
 }
 
 // The decoder with a body given in memory instead of standard input.

@@ -52,7 +52,7 @@ std::string getField(const std::string& in, size_t& pos) {
 }
 
 std::string str(const KRVString& s) {
-    return std::string(static_cast<const char*>(s), s.length());
+    return std::string(s.bytes());
 }
 
 // Runs GetPOSTData in a forked child with exactly `env` as its environment and

@@ -29,7 +29,7 @@ namespace {
         }                                                                                          \
     } while (0)
 
-std::string str(const KRVString& s) { return std::string(static_cast<char*>(s), s.length()); }
+std::string str(const KRVString& s) { return std::string(s.bytes()); }
 
 psaHandle* gPlain = nullptr; // one definition, no prefixes: the text alone is formatted
 

@@ -28,7 +28,7 @@ namespace {
         }                                                                                          \
     } while (0)
 
-std::string str(const KRVString& s) { return std::string(static_cast<char*>(s), s.length()); }
+std::string str(const KRVString& s) { return std::string(s.bytes()); }
 KRVString kstr(const std::string& s) {
     return KRVString(s.data(), static_cast<unsigned>(s.size()));
 }

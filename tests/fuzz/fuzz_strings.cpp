@@ -56,7 +56,7 @@ bool plain(const std::string& s) {
 constexpr size_t kMaxLen = 1 << 14;
 
 std::string str(const IString& s) { return std::string(s.contents(), s.length()); }
-std::string str(const KRVString& s) { return std::string(static_cast<char*>(s), s.length()); }
+std::string str(const KRVString& s) { return std::string(s.bytes()); }
 IString istr(const std::string& s) { return IString(s.data(), static_cast<unsigned>(s.size())); }
 KRVString kstr(const std::string& s) {
     return KRVString(s.data(), static_cast<unsigned>(s.size()));

@@ -30,7 +30,7 @@ namespace {
 
 const KRVString kPrefix("\"KRV_SUB_");
 
-std::string str(const KRVString& s) { return std::string(static_cast<char*>(s), s.length()); }
+std::string str(const KRVString& s) { return std::string(s.bytes()); }
 
 size_t count(const std::string& s, char c) { return std::count(s.begin(), s.end(), c); }
 

@@ -34,7 +34,7 @@ std::string ucs2(const std::u16string& s) {
 }
 
 std::string bytes(const KRVString& s) {
-    return std::string(static_cast<char*>(s), s.length());
+    return std::string(s.bytes());
 }
 
 struct CaseRow {

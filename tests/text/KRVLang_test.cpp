@@ -16,7 +16,7 @@
 namespace {
 
 std::string str(const KRVString& s) {
-    return std::string(static_cast<char*>(s), s.length());
+    return std::string(s.bytes());
 }
 
 bool installed(const char* name) {

@@ -16,7 +16,7 @@
 namespace {
 
 std::string bytes(const KRVString& s) {
-    return std::string(static_cast<char*>(s), s.length());
+    return std::string(s.bytes());
 }
 
 KRVString krv(const std::string& s) {
