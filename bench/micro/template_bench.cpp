@@ -1,10 +1,13 @@
-// Template substitution: the one-pass substitution of a page-sized template, the
-// per-token in-place replacement it avoids, and the streaming template buffer.
+// Template substitution: a page's token table filled in one pass over a
+// page-sized template, the per-token in-place replacement it avoids, and the
+// streaming template buffer.
 #include <benchmark/benchmark.h>
 
 #include <string>
 
 #include "cgi/KRTemplate.h"
+#include "cgi/KRTokenScanner.h"
+#include "cgi/KRTokenTable.h"
 #include "cgi/KRVBuffer.h"
 #include "text/KRVString.h"
 
@@ -24,22 +27,17 @@ KRVString makeTemplate(int chars, int& tokens) {
 
 const KRVString kPrefix("\"KRV_SUB_");
 
-class ValueHandler : public KRTokenHandler {
-public:
-    Action onToken(const KRVString&, const KRVString& name, int, int&, int&,
-                   KRVString& value) override {
-        value = name.length() > 20 ? "\"a value\"" : "<input type=hidden>";
-        return replace;
-    }
-};
-
 void BM_SubstituteOnePass(benchmark::State& state) {
     int tokens = 0;
     const KRVString source = makeTemplate(static_cast<int>(state.range(0)), tokens);
-    ValueHandler handler;
+    KRTokenTable table;
+    table.otherwise([](KRTokenFill& f) {
+        f.put(KRVString(f.token.name.size() > 20 ? "\"a value\"" : "<input type=hidden>"));
+    });
+    const KRTokenScanner scanner;
     for (auto _ : state) {
         KRVString text = source;
-        benchmark::DoNotOptimize(KRTemplateTokens::substitute(text, kPrefix, handler));
+        benchmark::DoNotOptimize(table.fill(text, scanner));
     }
     state.SetBytesProcessed(state.iterations() * source.length());
     state.counters["tokens"] = tokens;
@@ -73,8 +71,7 @@ void BM_BufferStream(benchmark::State& state) {
              pos = source.indexOf(kPrefix, buffer.getInPos())) {
             int start = static_cast<int>(pos);
             int end = 0;
-            char* name = KRTemplateTokens::getVariable(buffer, start, end);
-            delete[] name;
+            benchmark::DoNotOptimize(KRTemplateTokens::getVariable(buffer, start, end));
             KRTemplateTokens::replaceVariable(buffer, value, start, end);
         }
         buffer.copy(buffer.getInputLen() + 1);

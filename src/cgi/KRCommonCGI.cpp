@@ -281,9 +281,7 @@ void KRCommonCGI::renderHtml() {
     while (pos != 0) {
         int start = static_cast<int>(pos);
         int end = 0;
-        char* raw = getVariable(start, end);
-        KRVString name(raw);
-        delete[] raw;
+        KRVString name = getVariable(start, end);
         if (name == "KRV_SUB_STOP")
             break;
 

@@ -12,6 +12,7 @@
 #include "cgi/KRHtml.h"
 #include "cgi/KRLangDir.h"
 #include "cgi/KRTemplate.h"
+#include "cgi/KRTokenTable.h"
 #include "fs/KRVFactory.h"
 #include "text/KRVLang.h"
 #include "diag/KrvCgiEnv.h"
@@ -92,51 +93,6 @@ void pageText(KRVString& text) {
     }
     text = KRVString(out.data(), static_cast<unsigned>(out.size()));
 }
-
-// Token table of the error page; values are never scanned for tokens again.
-class ErrorTokens : public KRTokenHandler {
-public:
-    ErrorTokens(const KRVString& server, const KRVString& hidden, bool hasDetail,
-                const KRVString& diagId, const KRVString& diagL1, const KRVString& diagL2,
-                const KRVString& id, const KRVString& l1, const KRVString& l2)
-        : server(server), hidden(hidden), hasDetail(hasDetail), diagId(diagId), diagL1(diagL1),
-          diagL2(diagL2), id(id), l1(l1), l2(l2) {}
-
-    Action onToken(const KRVString&, const KRVString& name, int, int&, int&,
-                   KRVString& value) override {
-        if (name == "KRV_SUB_STOP")
-            return stop;
-        if (name == "KRV_SUB_SERVER")
-            return put(value, server);
-        if (name == "KRV_SUB_HIDDEN")
-            return put(value, hidden);
-        if (name == "KRV_SUB_ESCAPE_ID")
-            return put(value, id);
-        if (name == "KRV_SUB_ESCAPE_L1")
-            return put(value, l1);
-        if (name == "KRV_SUB_ESCAPE_L2")
-            return put(value, l2);
-        if (hasDetail) {
-            if (name == "KRV_SUB_DIAG_ID")
-                return put(value, diagId);
-            if (name == "KRV_SUB_DIAG_L1")
-                return put(value, diagL1);
-            if (name == "KRV_SUB_DIAG_L2")
-                return put(value, diagL2);
-        }
-        return keep;
-    }
-
-private:
-    static Action put(KRVString& value, const KRVString& text) {
-        value = text;
-        return replace;
-    }
-    const KRVString& server;
-    const KRVString& hidden;
-    bool hasDetail;
-    const KRVString &diagId, &diagL1, &diagL2, &id, &l1, &l2;
-};
 
 // Reads the whole file again without its read converter and converts the
 // text here, keeping what a lossy conversion (-2) produced.
@@ -311,9 +267,20 @@ void KRMgrCGI::renderErrorHtml(const KrvMessage& message, const KrvMessage& deta
     if (hiddenVars.length() == 0)
         buildHiddenVariables();
 
-    KRVString server = KRHtml::escapeAttribute(krvServer);
-    ErrorTokens tokens(server, hiddenVars, hasDetail, diagId, diagL1, diagL2, msgId, l1, l2);
-    KRTemplateTokens::substitute(templateText, tokenPrefix, tokens);
+    // Any other token, and a DIAG token without detail, stays in the page.
+    KRTokenTable tokens;
+    tokens.stopAt("KRV_SUB_STOP");
+    tokens.put("KRV_SUB_SERVER", KRHtml::escapeAttribute(krvServer));
+    tokens.put("KRV_SUB_HIDDEN", hiddenVars);
+    tokens.put("KRV_SUB_ESCAPE_ID", msgId);
+    tokens.put("KRV_SUB_ESCAPE_L1", l1);
+    tokens.put("KRV_SUB_ESCAPE_L2", l2);
+    if (hasDetail) {
+        tokens.put("KRV_SUB_DIAG_ID", diagId);
+        tokens.put("KRV_SUB_DIAG_L1", diagL1);
+        tokens.put("KRV_SUB_DIAG_L2", diagL2);
+    }
+    tokens.fill(templateText, KRTokenScanner(quoteChar()));
     writeString(templateText);
     std::fflush(stdout);
     std::exit(-1);
@@ -662,7 +629,7 @@ void KRMgrCGI::replaceVariable(const KRVString& value, int pos) {
     KRTemplateTokens::replaceVariable(templateText, value, pos, quoteChar());
 }
 
-char* KRMgrCGI::getVariable(int& start, int& end) {
+KRVString KRMgrCGI::getVariable(int& start, int& end) {
     return KRTemplateTokens::getVariable(buffer, start, end, quoteChar());
 }
 
@@ -678,7 +645,7 @@ void KRMgrCGI::replaceVariable(const char* value, int& start, int& end) {
     KRTemplateTokens::replaceVariable(buffer, value, start, end, quoteChar());
 }
 
-char* KRMgrCGI::getRepVariable(int& start, int& end) {
+KRVString KRMgrCGI::getRepVariable(int& start, int& end) {
     return KRTemplateTokens::getRepVariable(buffer, start, end, quoteChar());
 }
 

@@ -123,11 +123,11 @@ public:
     KRVString getVariable(int pos);
     void replaceVariable(const KRVString& value, int pos);
     // Streaming, on buffer; the Rep forms work in the current repeat block.
-    char* getVariable(int& start, int& end);
+    KRVString getVariable(int& start, int& end);
     void getVariableBounds(int pos, int& start, int& end);
     void replaceVariable(const KRVString& value, int& start, int& end);
     void replaceVariable(const char* value, int& start, int& end);
-    char* getRepVariable(int& start, int& end);
+    KRVString getRepVariable(int& start, int& end);
     void getRepVariableBounds(int pos, int& start, int& end);
     void replaceRepVariable(const KRVString& value, int& start, int& end);
     void replaceRepVariable(const char* value, int& start, int& end);

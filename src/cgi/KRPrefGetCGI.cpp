@@ -2,27 +2,25 @@
 // level, with the signed-on user's files offered as selection lists.
 #include "cgi/KRPrefGetCGI.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string>
-#include <vector>
+#include <string_view>
 
-#include "text/Converter.h"
-#include "fs/DirInterface.h"
 #include "cgi/FileEntry.h"
-#include "classlib/IString.h"
 #include "cgi/KRHtml.h"
-#include "cgi/KRPageText.h"
 #include "cgi/KRTemplate.h"
-#include "containers/KRVElementList.h"
+#include "cgi/KRTokenTable.h"
 #include "cgi/KRVerify.h"
-#include "text/KrvConversionException.h"
+#include "containers/KRVElementList.h"
+#include "fs/DirInterface.h"
 #include "fs/KrvFile.h"
 #include "fs/KrvInstallRoot.h"
-#include "psa/KrvTrace.h"
 #include "prefs/Resource.h"
 #include "prefs/ResourceGroup.h"
+#include "psa/KrvTrace.h"
+#include "text/Converter.h"
+#include "text/KrvConversionException.h"
 
 namespace {
 
@@ -204,90 +202,56 @@ void KRPrefGetCGI::renderPage(const ResourceGroup& group) {
             return KRVString("DEFAULT");
         return KRVString(current == "0" ? "NONE" : "NOSELECTION");
     };
-    const Selections words{selectionWord(colorCurrent), selectionWord(dftColorCurrent),
-                           selectionWord(keymapCurrent), selectionWord(playbackCurrent)};
 
-    if (IString::isInternationalized()) {
-        InPlaceText text(templateText, quoteChar());
-        fillTemplate(text, group, lists, words);
-    } else {
-        GapText text(templateText, quoteChar());
-        fillTemplate(text, group, lists, words);
-        templateText = text.str();
-    }
+    KRTokenTable tokens;
+    tokens.stopAt("KRV_SUB_STOP");
+    tokens.on("KRV_SUB_RBEGIN", [&](KRTokenFill& f) { repeatBlock(f, lists); });
+    tokens.keep("KRV_SUB_REND"); // it closes the inserted entries
+    tokens.put("KRV_SUB_SERVER", KRHtml::escapeAttribute(krvServer));
+    tokens.put("KRV_SUB_HIDDEN", hiddenVars);
+    tokens.on("KRV_SUB_VERSION", [this](KRTokenFill& f) {
+        int rc = 0;
+        f.put(quoteStr + KRHtml::escapeAttribute(levelVersion(rc)) + quoteStr);
+    });
+    tokens.put("KRV_SUB_STATUS", KRHtml::escapeText(statusText));
+    tokens.put("KRV_SUB_COLORMAPPATH_SELECTION", selectionWord(colorCurrent));
+    tokens.put("KRV_SUB_DFTCOLORMAPPATH_SELECTION", selectionWord(dftColorCurrent));
+    tokens.put("KRV_SUB_KEYMAPPATH_SELECTION", selectionWord(keymapCurrent));
+    tokens.put("KRV_SUB_PLAYBACKPATH_SELECTION", selectionWord(playbackCurrent));
+    // Every other token names a resource: its value at the scope's level.
+    tokens.otherwise([&](KRTokenFill& f) {
+        KRVString value = levelValue(
+            group, getResourceName(
+                       KRVString(f.token.name.data(), static_cast<unsigned>(f.token.name.size()))));
+        if (value.length() == 0)
+            value = KRVString("DEFAULT");
+        processReplText(value, 1);
+        f.put(quoteStr + value + quoteStr);
+    });
+    tokens.fill(templateText, KRTokenScanner(quoteChar()));
     writeString(templateText);
 }
 
-template <class Text>
-void KRPrefGetCGI::fillTemplate(Text& text, const ResourceGroup& group, const Lists& lists,
-                                const Selections& words) {
-    unsigned pos = text.indexOf(tokenPrefix, 1);
-    while (pos != 0) {
-        KRVString name = text.variable(static_cast<int>(pos));
-        unsigned next = pos + 1;
-        if (name == "KRV_SUB_STOP") {
-            break;
-        } else if (name == "KRV_SUB_RBEGIN") {
-            next = repeatBlock(text, pos, lists);
-        } else if (name == "KRV_SUB_REND") {
-            // stays: it closes the inserted entries
-        } else if (name == "KRV_SUB_SERVER") {
-            next = replaceToken(text, pos, KRHtml::escapeAttribute(krvServer));
-        } else if (name == "KRV_SUB_HIDDEN") {
-            next = replaceToken(text, pos, hiddenVars);
-        } else if (name == "KRV_SUB_VERSION") {
-            int rc = 0;
-            next = replaceToken(text, pos,
-                                quoteStr + KRHtml::escapeAttribute(levelVersion(rc)) + quoteStr);
-        } else if (name == "KRV_SUB_STATUS") {
-            next = replaceToken(text, pos, KRHtml::escapeText(statusText));
-        } else if (name == "KRV_SUB_COLORMAPPATH_SELECTION") {
-            next = replaceToken(text, pos, words.colorMap);
-        } else if (name == "KRV_SUB_DFTCOLORMAPPATH_SELECTION") {
-            next = replaceToken(text, pos, words.dftColorMap);
-        } else if (name == "KRV_SUB_KEYMAPPATH_SELECTION") {
-            next = replaceToken(text, pos, words.keymap);
-        } else if (name == "KRV_SUB_PLAYBACKPATH_SELECTION") {
-            next = replaceToken(text, pos, words.playback);
-        } else {
-            KRVString value = levelValue(group, getResourceName(name));
-            if (value.length() == 0)
-                value = KRVString("DEFAULT");
-            processReplText(value, 1);
-            next = replaceToken(text, pos, quoteStr + value + quoteStr);
-        }
-        pos = text.indexOf(tokenPrefix, next);
-    }
-}
-
-template <class Text>
-unsigned KRPrefGetCGI::replaceToken(Text& text, unsigned pos, const KRVString& value) {
-    int start = 0, end = 0;
-    text.replaceSpan(static_cast<int>(pos) + 1, start, end);
-    text.replaceVariable(value, static_cast<int>(pos) + 1);
-    // A value is page content, never template: go on behind it.
-    unsigned behind = static_cast<unsigned>(start) + value.length();
-    return behind > pos + 1 ? behind : pos + 1;
-}
-
-template <class Text>
-unsigned KRPrefGetCGI::repeatBlock(Text& text, unsigned pos, const Lists& lists) {
+void KRPrefGetCGI::repeatBlock(KRTokenFill& fill, const Lists& lists) {
     KRV_TRACE(0x2B07);
-    unsigned gt = text.indexOf('>', pos);
-    unsigned blockStart = gt == 0 ? text.length() + 1 : gt + 1;
-    unsigned blockEnd = text.indexOf(repeatEndMarker, blockStart);
-    if (blockEnd == 0)
+    // The block runs from behind the first ">" from the begin token's quote
+    // up to the end marker, which stays.
+    const std::string_view text = fill.text;
+    const size_t gt = text.find('>', fill.token.quote);
+    const size_t blockStart = gt == std::string_view::npos ? text.size() : gt + 1;
+    const size_t blockEnd = text.find(repeatEndMarker.bytes(), blockStart);
+    if (blockEnd == std::string_view::npos)
         raiseError(KrvMessageId("KRV7003"), pathForMessage(htmlTemplate), 255);
-    KRVString block = text.subString(blockStart, blockEnd - blockStart);
+    const KRVString block(text.data() + blockStart, static_cast<unsigned>(blockEnd - blockStart));
 
     // The list variable: the first quoted name beginning with "ZZZ".
-    KRVString listVariable;
-    unsigned zzz = block.indexOf(quoteStr + "ZZZ");
-    if (zzz != 0)
-        listVariable = text.variable(static_cast<int>(blockStart + zzz - 1));
-    text.remove(blockStart, block.length());
-
-    KRVString listName(listVariable);
+    KRVString listName;
+    const std::string zzz = std::string(1, quoteChar()) + "ZZZ";
+    const size_t at = block.bytes().find(zzz);
+    if (at != std::string_view::npos) {
+        std::string_view name = KRTokenScanner(quoteChar()).at(text, blockStart + at).name;
+        listName = KRVString(name.data(), static_cast<unsigned>(name.size()));
+    }
     unsigned cut = listName.indexOf("_VALUE");
     if (cut == 0)
         cut = listName.indexOf("_TEXT");
@@ -303,11 +267,13 @@ unsigned KRPrefGetCGI::repeatBlock(Text& text, unsigned pos, const Lists& lists)
         list = lists.dftColorMap;
     else if (listName == "ZZZ_PLAYBACKPATH")
         list = lists.playback;
-    if (list != nullptr)
-        text.insert(listCopies(listName, block, list), blockStart - 1);
-    // The copies go through the scan (tokens of the block itself are filled
-    // in); their values carry no unescaped quote, so they add no tokens.
-    return blockStart;
+    // The block gives way to its copies (none for an unknown list), and the
+    // scan goes through them: tokens of the block itself are filled in.
+    // Their list values carry no unescaped quote, so they add no tokens.
+    fill.action = KRTokenFill::rescan;
+    fill.start = blockStart;
+    fill.end = blockEnd;
+    fill.value = list != nullptr ? listCopies(listName, block, list) : KRVString();
 }
 
 void KRPrefGetCGI::fillInList(const KRVString& listName, const KRVString& block, int insertAt,

@@ -10,6 +10,7 @@
 
 class KRVElementList;
 class ResourceGroup;
+struct KRTokenFill;
 
 class KRPrefGetCGI : public KRPrefCGI {
 public:
@@ -104,28 +105,9 @@ private:
         KRVElementList* keymap;
         KRVElementList* playback;
     };
-    // The selection words of the four lists (colour map, default colour map,
-    // keymap, playback).
-    struct Selections {
-        KRVString colorMap;
-        KRVString dftColorMap;
-        KRVString keymap;
-        KRVString playback;
-    };
-    // The token scan of renderHtml over a template text (Text: the page's
-    // own text edited in place, or an equivalent text that edits without
-    // moving its rest; see KRPrefGetCGI.cpp).
-    template <class Text>
-    void fillTemplate(Text& text, const ResourceGroup& group, const Lists& lists,
-                      const Selections& words);
-    // Replaces the token whose opening quote is at pos; returns where the
-    // scan goes on (behind the value).
-    template <class Text>
-    unsigned replaceToken(Text& text, unsigned pos, const KRVString& value);
-    // Expands the repeat block whose begin token's quote is at pos; returns
-    // where the scan goes on.
-    template <class Text>
-    unsigned repeatBlock(Text& text, unsigned pos, const Lists& lists);
+    // The filler of KRV_SUB_RBEGIN: the block behind the token gives way to
+    // one copy per entry of its list, and the scan goes through the copies.
+    void repeatBlock(KRTokenFill& fill, const Lists& lists);
     // The copies of block fillInList inserts, one after the other.
     KRVString listCopies(const KRVString& listName, const KRVString& block,
                          const KRVElementList* list);

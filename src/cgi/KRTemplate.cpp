@@ -1,5 +1,5 @@
-// KRTemplateTokens: token lookup and replacement on template texts and on the
-// streaming buffer, and the preparation of replacement values.
+// KRTemplateTokens: the single-token operations in place and on the streaming
+// buffer, through KRTokenScanner, and the preparation of replacement values.
 #include "cgi/KRTemplate.h"
 
 #include <algorithm>
@@ -8,151 +8,58 @@
 #include <string_view>
 
 #include "cgi/KRHtml.h"
-
-KRTokenHandler::~KRTokenHandler() = default;
-
-namespace {
-
-// 1-based position of the first byte c at or after from, 0 when none.
-int findByte(const char* p, int len, char c, int from) {
-    if (from < 1 || from > len)
-        return 0;
-    const void* hit = std::memchr(p + from - 1, c, len - from + 1);
-    return hit ? static_cast<int>(static_cast<const char*>(hit) - p) + 1 : 0;
-}
-
-} // namespace
+#include "cgi/KRTokenScanner.h"
 
 KRVString KRTemplateTokens::getVariable(const KRVString& text, int pos, char quote) {
-    const char* p = static_cast<char*>(text);
-    int len = static_cast<int>(text.length());
-    if (pos < 1 || pos > len)
+    if (pos < 1 || pos > static_cast<int>(text.length()))
         return KRVString();
-    int close = findByte(p, len, quote, pos + 1);
-    int end = close ? close : len + 1;
-    return KRVString(p + pos, static_cast<unsigned>(end - pos - 1));
-}
-
-void KRTemplateTokens::getReplaceSpan(const KRVString& text, int pos, int& start, int& end,
-                                      char quote) {
-    const char* p = static_cast<char*>(text);
-    int len = static_cast<int>(text.length());
-    start = pos - 1;
-    // A comment that would begin before the text cannot be one.
-    if (pos > 5 && pos - 2 <= len && p[pos - 3] == '-')
-        start = pos - 5;
-    int open = findByte(p, len, quote, start);
-    int close = open ? findByte(p, len, quote, open + 1) : 0;
-    if (close == 0) {
-        end = len;
-        return;
-    }
-    end = close;
-    if (close < len && p[close] == '-') {
-        int gt = findByte(p, len, '>', close + 1);
-        end = gt ? gt : len;
-    }
+    std::string_view name = KRTokenScanner(quote).at(text.bytes(), pos - 1).name;
+    return KRVString(name.data(), static_cast<unsigned>(name.size()));
 }
 
 void KRTemplateTokens::replaceVariable(KRVString& text, const KRVString& value, int pos,
                                        char quote) {
     if (pos < 2 || pos > static_cast<int>(text.length()))
         return;
-    int start = 0;
-    int end = 0;
-    getReplaceSpan(text, pos, start, end, quote);
-    text.replace(value, static_cast<unsigned>(start), static_cast<unsigned>(end));
-}
-
-int KRTemplateTokens::substitute(KRVString& text, const KRVString& tokenPrefix,
-                                 KRTokenHandler& handler) {
-    const char* p = static_cast<char*>(text);
-    int len = static_cast<int>(text.length());
-    std::string_view in(p, len);
-    std::string_view prefix(tokenPrefix.bytes());
-    if (prefix.empty())
-        return 0;
-    char quote = prefix.front();
-    std::string out;
-    out.reserve(in.size() + in.size() / 2);
-    int written = 1; // first input byte not yet in out
-    int replaced = 0;
-    size_t hit = in.find(prefix);
-    while (hit != std::string_view::npos) {
-        int pos = static_cast<int>(hit) + 1;
-        KRVString name = getVariable(text, pos, quote);
-        int start = 0;
-        int end = 0;
-        getReplaceSpan(text, pos + 1, start, end, quote);
-        KRVString value;
-        KRTokenHandler::Action action = handler.onToken(text, name, pos, start, end, value);
-        if (action == KRTokenHandler::stop)
-            break;
-        int next = pos + 1;
-        if (action == KRTokenHandler::replace) {
-            start = std::clamp(start, written, len + 1);
-            end = std::clamp(end, start - 1, len);
-            out.append(in.substr(written - 1, start - written));
-            out.append(value.bytes());
-            written = end + 1;
-            next = std::max(next, written);
-            ++replaced;
-        }
-        hit = next > len ? std::string_view::npos : in.find(prefix, next - 1);
-    }
-    if (replaced == 0)
-        return 0;
-    out.append(in.substr(written - 1));
-    text = KRVString(out.data(), static_cast<unsigned>(out.size()));
-    return replaced;
+    KRToken t = KRTokenScanner(quote).at(text.bytes(), pos - 2);
+    text.replace(value, static_cast<unsigned>(t.start + 1), static_cast<unsigned>(t.end));
 }
 
 // ---- Streaming ---------------------------------------------------------------
 
 namespace {
 
-// The same token rules over the input or over the current repeat block.
-struct InputView {
-    const KRVBuffer& b;
-    bool block;
-    char at(int pos) const { return block ? b.repAt(pos) : b.inputAt(pos); }
-    int limit() const { return block ? b.getRepLen() : b.getInputLen(); }
-};
-
-char* nameAt(const InputView& v, int& start, int& end, char quote) {
+// The name and span rules on 1-based positions of the input or of a block.
+KRVString nameAt(std::string_view bytes, int& start, int& end, char quote) {
+    const int limit = static_cast<int>(bytes.size());
     start = std::max(start, 1);
-    if (v.at(start) == quote)
+    if (start <= limit && bytes[start - 1] == quote)
         ++start;
-    end = start;
-    while (end <= v.limit() && v.at(end) != quote)
-        ++end;
-    return v.block ? v.b.repRead(start, end) : v.b.read(start, end);
+    end = static_cast<int>(KRTokenScanner(quote).nameEnd(bytes, start - 1)) + 1;
+    if (start >= end)
+        return KRVString();
+    return KRVString(bytes.data() + start - 1, static_cast<unsigned>(end - start));
 }
 
-void boundsAt(const InputView& v, int pos, int& start, int& end, char quote) {
-    start = pos;
-    if (v.at(start) == quote)
-        ++start;
-    // Bytes outside the input read as NUL, so a comment cut off at the
-    // front is taken as the plain form.
-    if (start > 2 && v.at(start - 2) == '-' && v.at(start - 5) == '<') {
-        start -= 5;
-        end += 4;
-    } else {
-        start -= 1;
-        end += 1;
-    }
+void boundsAt(std::string_view bytes, int pos, int& start, int& end, char quote) {
+    const int limit = static_cast<int>(bytes.size());
+    // The opening quote: at pos, or just before the first letter at pos.
+    int q = pos >= 1 && pos <= limit && bytes[pos - 1] == quote ? pos : pos - 1;
+    q = std::clamp(q, 1, limit + 1);
+    KRToken t = KRTokenScanner(quote).at(bytes, static_cast<size_t>(q - 1));
+    start = static_cast<int>(t.start) + 1;
+    end = static_cast<int>(t.end) + 1;
 }
 
 } // namespace
 
-char* KRTemplateTokens::getVariable(KRVBuffer& buffer, int& start, int& end, char quote) {
-    return nameAt(InputView{buffer, false}, start, end, quote);
+KRVString KRTemplateTokens::getVariable(KRVBuffer& buffer, int& start, int& end, char quote) {
+    return nameAt(buffer.getInput(), start, end, quote);
 }
 
 void KRTemplateTokens::getVariableBounds(const KRVBuffer& buffer, int pos, int& start, int& end,
                                          char quote) {
-    boundsAt(InputView{buffer, false}, pos, start, end, quote);
+    boundsAt(buffer.getInput(), pos, start, end, quote);
 }
 
 void KRTemplateTokens::replaceVariable(KRVBuffer& buffer, const KRVString& value, int& start,
@@ -167,13 +74,13 @@ void KRTemplateTokens::replaceVariable(KRVBuffer& buffer, const char* value, int
     buffer.replace(start, end, value, -1);
 }
 
-char* KRTemplateTokens::getRepVariable(KRVBuffer& buffer, int& start, int& end, char quote) {
-    return nameAt(InputView{buffer, true}, start, end, quote);
+KRVString KRTemplateTokens::getRepVariable(KRVBuffer& buffer, int& start, int& end, char quote) {
+    return nameAt(buffer.getRepBytes(), start, end, quote);
 }
 
 void KRTemplateTokens::getRepVariableBounds(const KRVBuffer& buffer, int pos, int& start, int& end,
                                             char quote) {
-    boundsAt(InputView{buffer, true}, pos, start, end, quote);
+    boundsAt(buffer.getRepBytes(), pos, start, end, quote);
 }
 
 void KRTemplateTokens::replaceRepVariable(KRVBuffer& buffer, const KRVString& value, int& start,
@@ -198,14 +105,13 @@ void KRTemplateTokens::processReplText(KRVString& text, int escapeAll) {
 }
 
 void KRTemplateTokens::removeLineFeeds(KRVString& text) {
-    const char* p = static_cast<char*>(text);
-    unsigned len = text.length();
-    if (std::memchr(p, '\n', len) == nullptr)
+    std::string_view in = text.bytes();
+    if (in.find('\n') == std::string_view::npos)
         return;
     std::string kept;
-    kept.reserve(len);
-    for (unsigned i = 0; i < len; ++i)
-        if (p[i] != '\n')
-            kept.push_back(p[i]);
+    kept.reserve(in.size());
+    for (char c : in)
+        if (c != '\n')
+            kept.push_back(c);
     text = KRVString(kept.data(), static_cast<unsigned>(kept.size()));
 }

@@ -3,60 +3,46 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "text/Converter.h"
 
 KRVBuffer::KRVBuffer()
-    : source(nullptr), input(nullptr), output(nullptr), capacity(0), inputLen(0), outPos(1),
-      inPos(1), repStart(1), repEnd(1), repLen(0), repPos(1), converter(nullptr), allocated(0) {}
+    : source(nullptr), capacity(0), inputLen(0), outPos(1), inPos(1), repStart(1), repEnd(1),
+      repLen(0), repPos(1), converter(nullptr), allocated(0) {}
 
-KRVBuffer::~KRVBuffer() {
-    delete[] input;
-    delete[] output;
-}
+KRVBuffer::~KRVBuffer() = default;
 
 void KRVBuffer::init(const KRVString& src, int cap, Converter* conv) {
-    delete[] input;
-    delete[] output;
     source = &src;
     capacity = std::max(cap, 0);
     allocated = capacity;
-    output = new char[allocated > 0 ? allocated : 1];
-    inputLen = static_cast<int>(src.length());
-    input = new char[inputLen > 0 ? inputLen : 1];
-    if (inputLen > 0)
-        std::memcpy(input, static_cast<char*>(src), inputLen);
+    output = std::make_unique_for_overwrite<char[]>(allocated > 0 ? allocated : 1);
+    input.assign(src.bytes());
+    inputLen = static_cast<int>(input.size());
     outPos = inPos = repStart = repEnd = repPos = 1;
     repLen = 0;
     repText = NULL_STRING;
     converter = conv;
 }
 
-char* KRVBuffer::newArray(const char* p, int from, int to, int limit, int& length) {
+KRVString KRVBuffer::slice(std::string_view bytes, int from, int to) {
     from = std::max(from, 1);
-    to = std::min(to, limit + 1);
-    length = std::max(to - from, 0);
-    char* result = new char[length + 1];
-    if (length > 0)
-        std::memcpy(result, p + from - 1, length);
-    result[length] = '\0';
-    return result;
+    to = std::min(to, static_cast<int>(bytes.size()) + 1);
+    if (to <= from)
+        return KRVString();
+    return KRVString(bytes.data() + from - 1, static_cast<unsigned>(to - from));
 }
 
-char* KRVBuffer::read(int from, int to, int& length) const {
-    return newArray(input, from, to, inputLen, length);
-}
-
-char* KRVBuffer::read(int from, int to) const {
-    int length = 0;
-    return read(from, to, length);
+KRVString KRVBuffer::read(int from, int to) const {
+    return slice(input, from, to);
 }
 
 void KRVBuffer::copy(int to) {
     if (inPos > inputLen || inPos >= to)
         return;
     to = std::min(to, inputLen + 1);
-    append(input + inPos - 1, to - inPos);
+    append(input.data() + inPos - 1, to - inPos);
     inPos = to;
 }
 
@@ -91,7 +77,7 @@ void KRVBuffer::append(const char* p, int n) {
     if (n <= 0)
         return;
     checkBufferSize(n);
-    std::memcpy(output + outPos - 1, p, n);
+    std::memcpy(output.get() + outPos - 1, p, n);
     outPos += n;
 }
 
@@ -102,11 +88,10 @@ void KRVBuffer::checkBufferSize(int needed) {
     if (capacity <= allocated)
         return;
     int size = std::max(capacity, 2 * allocated);
-    char* grown = new char[size];
+    auto grown = std::make_unique_for_overwrite<char[]>(size);
     if (outPos > 1)
-        std::memcpy(grown, output, outPos - 1);
-    delete[] output;
-    output = grown;
+        std::memcpy(grown.get(), output.get(), outPos - 1);
+    output = std::move(grown);
     allocated = size;
 }
 
@@ -118,7 +103,7 @@ void KRVBuffer::repInit(int from, int to) {
     repEnd = to;
     repLen = to - from;
     repPos = 1;
-    repText = KRVString(input + from - 1, static_cast<unsigned>(repLen));
+    repText = KRVString(input.data() + from - 1, static_cast<unsigned>(repLen));
 }
 
 void KRVBuffer::repCopy(int to) {
@@ -144,21 +129,8 @@ void KRVBuffer::repReplace(int from, int to, const char* value, int length) {
     write(value, length);
 }
 
-char* KRVBuffer::repRead(int from, int to, int& length) const {
-    return newArray(static_cast<char*>(repText), from, to, repLen, length);
-}
-
-char* KRVBuffer::repRead(int from, int to) const {
-    int length = 0;
-    return repRead(from, to, length);
-}
-
-char KRVBuffer::inputAt(int pos) const {
-    return (pos >= 1 && pos <= inputLen) ? input[pos - 1] : '\0';
-}
-
-char KRVBuffer::repAt(int pos) const {
-    return (pos >= 1 && pos <= repLen) ? repText[pos] : '\0';
+KRVString KRVBuffer::repRead(int from, int to) const {
+    return slice(repText.bytes(), from, to);
 }
 
 void KRVBuffer::writeOutput(FILE* stream) {
@@ -166,17 +138,16 @@ void KRVBuffer::writeOutput(FILE* stream) {
     if (count <= 0 || stream == nullptr)
         return;
     if (converter == nullptr) {
-        std::fwrite(output, 1, count, stream);
+        std::fwrite(output.get(), 1, count, stream);
         return;
     }
     int room = 2 * outPos;
-    char* converted = new char[room];
+    auto converted = std::make_unique_for_overwrite<char[]>(room);
     int inLength = count;
     int left = room;
     int rc = 0;
     // On failure the lengths stay as they were, so nothing is written.
-    converter->Convert(output, inLength, converted, left, rc);
+    converter->Convert(output.get(), inLength, converted.get(), left, rc);
     if (room - left > 0)
-        std::fwrite(converted, 1, room - left, stream);
-    delete[] converted;
+        std::fwrite(converted.get(), 1, room - left, stream);
 }

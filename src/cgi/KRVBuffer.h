@@ -10,6 +10,9 @@
 #pragma once
 
 #include <cstdio>
+#include <memory>
+#include <string>
+#include <string_view>
 
 #include "text/KRVString.h"
 
@@ -31,11 +34,8 @@ public:
     void init(const KRVString& source, int capacity, Converter* converter);
 
     // Input bytes from `from` up to, not including, `to` (`to` clipped to
-    // inputLen + 1, `from` raised to 1); `length` receives the count (0 when
-    // the range is empty). Returns a new NUL-terminated array owned by the
-    // caller (delete[]).
-    char* read(int from, int to, int& length) const;
-    char* read(int from, int to) const;
+    // inputLen + 1, `from` raised to 1); empty when the range is empty.
+    KRVString read(int from, int to) const;
 
     // Appends the input bytes from inPos up to, not including, `to`
     // (clipped to inputLen + 1) and moves inPos there. Nothing when inPos is
@@ -66,8 +66,7 @@ public:
     void repSkip(int to, int resume);
     void repReplace(int from, int to, const KRVString& value);
     void repReplace(int from, int to, const char* value, int length);
-    char* repRead(int from, int to, int& length) const;
-    char* repRead(int from, int to) const;
+    KRVString repRead(int from, int to) const;
 
     // Writes the outPos - 1 output bytes to the stream (standard output by
     // default), converted through the converter when there is one. A failed
@@ -90,22 +89,21 @@ public:
     int getRepLen() const { return repLen; }
     int getRepPos() const { return repPos; }
     const KRVString& getRepText() const { return repText; }
-    // Input byte at position pos, or NUL outside 1..inputLen.
-    char inputAt(int pos) const;
-    // Byte at block position pos of the current block, or NUL outside 1..repLen.
-    char repAt(int pos) const;
+    // The input bytes (inputLen of them) and the current block's bytes.
+    std::string_view getInput() const { return input; }
+    std::string_view getRepBytes() const { return repText.bytes(); }
     // The output built so far (outPos - 1 bytes, not NUL-terminated; owned by
     // the buffer, valid until the next write).
-    const char* getOutput() const { return output; }
+    const char* getOutput() const { return output.get(); }
 
 private:
     void append(const char* p, int n);
-    static char* newArray(const char* p, int from, int to, int limit, int& length);
+    static KRVString slice(std::string_view bytes, int from, int to);
 
     KRVString repText;
     const KRVString* source;
-    char* input;
-    char* output;
+    std::string input;
+    std::unique_ptr<char[]> output;
     int capacity;
     int inputLen;
     int outPos;

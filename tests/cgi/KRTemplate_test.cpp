@@ -1,14 +1,20 @@
-// Tests of the template token operations: names and replacement spans in
-// place and on the streaming buffer, one-pass substitution, value preparation.
+// Tests of the template token rules: one table of token cases filled in place
+// (KRTokenTable), streamed (KRVBuffer with the streaming token operations) and,
+// for a lone token, by the single in-place replacement, all expecting the same
+// page; repeat blocks both ways; the streaming positions; value preparation.
 #include <gtest/gtest.h>
 
 #include <map>
-#include <memory>
 #include <string>
+#include <vector>
 
 #include "cgi/KRTemplate.h"
+#include "cgi/KRTokenScanner.h"
+#include "cgi/KRTokenTable.h"
 
 namespace {
+
+using Values = std::map<std::string, std::string>;
 
 const KRVString prefix("\"KRV_SUB_");
 
@@ -16,295 +22,297 @@ std::string bytes(const KRVString& s) {
     return std::string(s.bytes());
 }
 
-std::string take(char* p) {
-    std::unique_ptr<char[]> owned(p);
-    return std::string(p);
+KRVString kstr(const std::string& s) {
+    return KRVString(s.data(), static_cast<unsigned>(s.size()));
 }
 
 std::string outputOf(const KRVBuffer& b) {
     return std::string(b.getOutput(), b.getOutPos() - 1);
 }
 
-// ---- In place -----------------------------------------------------------------
-
-TEST(TemplateInPlace, GetVariable) {
-    const struct {
-        const char* text;
-        int pos;
-        const char* name;
-    } rows[] = {
-        {"a \"KRV_SUB_TITLE\" b", 3, "KRV_SUB_TITLE"},
-        {"\"KRV_SUB_X\"", 1, "KRV_SUB_X"},
-        {"x\"KRV_SUB_OPEN", 2, "KRV_SUB_OPEN"}, // no closing quote: to the end
-        {"\"KRV_SUB_X\"", 0, ""},
-        {"\"KRV_SUB_X\"", 40, ""},
-    };
-    for (const auto& r : rows)
-        EXPECT_EQ(bytes(KRTemplateTokens::getVariable(KRVString(r.text), r.pos)), r.name) << r.text;
+// The page mechanism: a table of the values, KRV_SUB_STOP ends the scan.
+std::string filled(const std::string& page, const Values& values) {
+    KRTokenTable table;
+    table.stopAt("KRV_SUB_STOP");
+    for (const auto& [name, value] : values)
+        table.put(name, kstr(value));
+    KRVString text = kstr(page);
+    table.fill(text, KRTokenScanner());
+    return bytes(text);
 }
 
-TEST(TemplateInPlace, ReplaceVariableSpans) {
-    const struct {
-        const char* text;
-        const char* value;
-        const char* result;
-    } rows[] = {
-        // The token's quotes go, the value's own quotes stay.
-        {"<INPUT VALUE=\"KRV_SUB_V\">", "\"abc\"", "<INPUT VALUE=\"abc\">"},
-        // The comment form goes with its markers.
-        {"a<!--\"KRV_SUB_T\"-->b", "Hello", "aHellob"},
-        // Opening quote in the first position: plain form.
-        {"\"KRV_SUB_T\" x", "V", "V x"},
-        {"x\"KRV_SUB_T", "V", "xV"}, // no closing quote: to the end
-        // A dash in front that leaves no room for "<!--": plain form.
-        {"!-\"KRV_SUB_T\"z", "V", "!-Vz"},
-        {"<!--\"KRV_SUB_T\"--", "V", "V"}, // comment never closed: to the end
-        {"<!--\"KRV_SUB_T\"--> <b>", "", " <b>"},
-    };
-    for (const auto& r : rows) {
-        KRVString text(r.text);
-        int pos = static_cast<int>(text.indexOf(prefix)) + 1;
-        KRTemplateTokens::replaceVariable(text, KRVString(r.value), pos);
-        EXPECT_EQ(bytes(text), r.result) << r.text;
-    }
-}
-
-TEST(TemplateInPlace, ReplaceVariableIgnoresPositionsOutside) {
-    KRVString text("\"KRV_SUB_T\"");
-    KRTemplateTokens::replaceVariable(text, KRVString("V"), 1);
-    KRTemplateTokens::replaceVariable(text, KRVString("V"), 99);
-    EXPECT_EQ(bytes(text), "\"KRV_SUB_T\"");
-}
-
-// Replaces tokens from a table, keeps the others, stops at KRV_SUB_STOP.
-class TableHandler : public KRTokenHandler {
-public:
-    std::map<std::string, std::string> values;
-    Action onToken(const KRVString&, const KRVString& name, int, int&, int&,
-                   KRVString& value) override {
-        std::string n = bytes(name);
-        if (n == "KRV_SUB_STOP")
-            return stop;
-        auto it = values.find(n);
-        if (it == values.end())
-            return keep;
-        value = KRVString(it->second.data(), static_cast<unsigned>(it->second.size()));
-        return replace;
-    }
-};
-
-// The caller's loop on the template text, one in-place replacement per token.
-void replaceOneByOne(KRVString& text, const std::map<std::string, std::string>& values) {
-    unsigned pos = text.indexOf(prefix, 1);
+// The generic page's streaming loop over the same values.
+std::string streamed(const std::string& page, const Values& values) {
+    const KRVString text = kstr(page);
+    KRVBuffer b;
+    b.init(text, 2 * static_cast<int>(text.length()), nullptr);
+    unsigned pos = text.indexOf(prefix);
     while (pos != 0) {
-        std::string name = bytes(KRTemplateTokens::getVariable(text, static_cast<int>(pos)));
+        int start = static_cast<int>(pos);
+        int end = 0;
+        std::string name = bytes(KRTemplateTokens::getVariable(b, start, end));
         if (name == "KRV_SUB_STOP")
             break;
         auto it = values.find(name);
-        if (it != values.end())
-            KRTemplateTokens::replaceVariable(text, KRVString(it->second.c_str()),
-                                              static_cast<int>(pos) + 1);
-        pos = text.indexOf(prefix, pos + 1);
-    }
-}
-
-TEST(TemplateSubstitute, MatchesReplacementOneByOne) {
-    const char* page = "\"KRV_SUB_A\"<INPUT VALUE=\"KRV_SUB_B\"><!--\"KRV_SUB_C\"-->"
-                       "<!--\"KRV_SUB_KEEP\"-->\"KRV_SUB_A\"<!--\"KRV_SUB_STOP\"-->\"KRV_SUB_A\"";
-    TableHandler h;
-    h.values = {{"KRV_SUB_A", "[a]"}, {"KRV_SUB_B", "\"b\""}, {"KRV_SUB_C", "ccc"}};
-    KRVString expected(page);
-    replaceOneByOne(expected, h.values);
-    KRVString text(page);
-    EXPECT_EQ(KRTemplateTokens::substitute(text, prefix, h), 4);
-    EXPECT_EQ(bytes(text), bytes(expected));
-    EXPECT_EQ(bytes(text), "[a]<INPUT VALUE=\"b\">ccc<!--\"KRV_SUB_KEEP\"-->[a]"
-                           "<!--\"KRV_SUB_STOP\"-->\"KRV_SUB_A\"");
-}
-
-TEST(TemplateSubstitute, ValuesAreNotScannedAgain) {
-    TableHandler h;
-    h.values = {{"KRV_SUB_A", "x\"KRV_SUB_B\"y"}, {"KRV_SUB_B", "B"}};
-    KRVString text("<\"KRV_SUB_A\">");
-    KRTemplateTokens::substitute(text, prefix, h);
-    EXPECT_EQ(bytes(text), "<x\"KRV_SUB_B\"y>");
-}
-
-TEST(TemplateSubstitute, NoTokensLeavesTextAlone) {
-    TableHandler h;
-    KRVString text("<html>\"KRV_SUB_\"");
-    EXPECT_EQ(KRTemplateTokens::substitute(text, prefix, h), 0);
-    EXPECT_EQ(bytes(text), "<html>\"KRV_SUB_\"");
-}
-
-// Keeps the begin token and replaces the block behind it with one filled copy
-// per entry, as a repeat block is filled.
-class BlockHandler : public KRTokenHandler {
-public:
-    int entries = 0;
-    Action onToken(const KRVString& text, const KRVString& name, int pos, int& start, int& end,
-                   KRVString& value) override {
-        if (name != "KRV_SUB_RBEGIN")
-            return keep;
-        int blockStart = static_cast<int>(text.indexOf('>', static_cast<unsigned>(pos))) + 1;
-        int marker =
-            static_cast<int>(text.indexOf("<!--\"KRV_SUB_REND", static_cast<unsigned>(blockStart)));
-        KRVString block = text.subString(static_cast<unsigned>(blockStart),
-                                         static_cast<unsigned>(marker - blockStart));
-        for (int i = 1; i <= entries; ++i) {
-            KRVString copy(block);
-            unsigned at = copy.indexOf(prefix);
-            KRTemplateTokens::replaceVariable(copy, KRVString(i), static_cast<int>(at) + 1);
-            value += copy;
+        if (it != values.end()) {
+            KRTemplateTokens::replaceVariable(b, kstr(it->second), start, end);
+        } else {
+            KRTemplateTokens::getVariableBounds(b, static_cast<int>(pos), start, end);
+            b.copy(end);
         }
-        start = blockStart;
-        end = marker - 1;
-        return replace;
+        pos = text.indexOf(prefix, std::max(static_cast<unsigned>(b.getInPos()), pos + 1));
     }
+    b.copy(b.getInputLen() + 1);
+    return outputOf(b);
+}
+
+struct TokenCase {
+    const char* text;
+    const char* result;
 };
 
-TEST(TemplateSubstitute, HandlerMovesTheSpanForABlock) {
-    const char* page = "<UL><!--\"KRV_SUB_RBEGIN\"--><LI>\"KRV_SUB_N\"</LI>"
-                       "<!--\"KRV_SUB_REND\"--></UL>";
-    const struct {
-        int entries;
-        const char* result;
-    } rows[] = {
-        {0, "<UL><!--\"KRV_SUB_RBEGIN\"--><!--\"KRV_SUB_REND\"--></UL>"},
-        {2, "<UL><!--\"KRV_SUB_RBEGIN\"--><LI>1</LI><LI>2</LI><!--\"KRV_SUB_REND\"--></UL>"},
-    };
-    for (const auto& r : rows) {
-        BlockHandler h;
-        h.entries = r.entries;
-        KRVString text(page);
-        KRTemplateTokens::substitute(text, prefix, h);
-        EXPECT_EQ(bytes(text), r.result) << r.entries;
+// Every value is distinct from the text around it, so that a wrong span shows.
+const Values kValues = {
+    {"KRV_SUB_T", "V"},         {"KRV_SUB_A", "[a]"},
+    {"KRV_SUB_Q", "\"q\""},     {"KRV_SUB_TOKEN", "x\"KRV_SUB_T\"y"},
+    {"KRV_SUB_OPENER", "<!--"}, {"KRV_SUB_EMPTY", ""},
+};
+
+const TokenCase kTokenCases[] = {
+    // Plain form: the token's quotes go, a value's own quotes stay.
+    {"<INPUT VALUE=\"KRV_SUB_Q\">", "<INPUT VALUE=\"q\">"},
+    // Comment form: the whole comment goes.
+    {"a<!--\"KRV_SUB_T\"-->b", "aVb"},
+    {"<!--\"KRV_SUB_T\"-->", "V"},
+    {"<!--\"KRV_SUB_EMPTY\"-->\"KRV_SUB_T\"", "V"},
+    // At the start and the end of the text.
+    {"\"KRV_SUB_T\" x", "V x"},
+    {"x \"KRV_SUB_T\"", "x V"},
+    // Near misses of the comment form are plain tokens.
+    {"abcd-\"KRV_SUB_T\"z", "abcd-Vz"},
+    {"text-\"KRV_SUB_T\"-more>tail", "text-V-more>tail"},
+    {"--\"KRV_SUB_T\"", "--V"},
+    {"<!-\"KRV_SUB_T\"-->", "<!-V-->"},
+    {"<!--\"KRV_SUB_T\"->x", "<!--V->x"},
+    {"<!--\"KRV_SUB_T\"--", "<!--V--"},
+    {"<!--\"KRV_SUB_T\" -->", "<!--V -->"},
+    // No closing quote: the name and the span run to the end.
+    {"x\"KRV_SUB_T", "xV"},
+    {"<!--\"KRV_SUB_T", "<!--V"},
+    {"x\"KRV_SUB_T more", "x\"KRV_SUB_T more"}, // an unknown name stays
+    // Adjacent tokens, in both forms.
+    {"\"KRV_SUB_A\"\"KRV_SUB_T\"", "[a]V"},
+    {"<!--\"KRV_SUB_A\"--><!--\"KRV_SUB_T\"-->", "[a]V"},
+    // A closing quote opens no token, whether the first is kept or replaced.
+    {"\"KRV_SUB_KEEP\"KRV_SUB_T\"", "\"KRV_SUB_KEEP\"KRV_SUB_T\""},
+    {"\"KRV_SUB_A\"KRV_SUB_T\"", "[a]KRV_SUB_T\""},
+    // Values are never scanned, and cannot make the next token a comment.
+    {"<\"KRV_SUB_TOKEN\">", "<x\"KRV_SUB_T\"y>"},
+    {"\"KRV_SUB_OPENER\"\"KRV_SUB_T\"-->", "<!--V-->"},
+    // Unknown tokens stay; the stop token ends the scan.
+    {"<!--\"KRV_SUB_KEEP\"-->\"KRV_SUB_T\"", "<!--\"KRV_SUB_KEEP\"-->V"},
+    {"\"KRV_SUB_T\"<!--\"KRV_SUB_STOP\"-->\"KRV_SUB_T\"", "V<!--\"KRV_SUB_STOP\"-->\"KRV_SUB_T\""},
+    {"<html>\"KRV_SUB_\"", "<html>\"KRV_SUB_\""},
+    {"\"KRV_SUB\"T\"", "\"KRV_SUB\"T\""},
+    {"", ""},
+    // Double-byte text around a token (EUC-JP and GBK, whose trail bytes
+    // include ASCII letters) is copied unchanged.
+    {"\xa4\xa2\"KRV_SUB_T\"\xa4\xa4", "\xa4\xa2V\xa4\xa4"},
+    {"\x81\x4b<!--\"KRV_SUB_T\"-->\x81\x52", "\x81\x4bV\x81\x52"},
+};
+
+TEST(TemplateTokens, InPlaceAndStreamedAgree) {
+    for (const TokenCase& c : kTokenCases) {
+        EXPECT_EQ(filled(c.text, kValues), c.result) << "in place: " << c.text;
+        EXPECT_EQ(streamed(c.text, kValues), c.result) << "streamed: " << c.text;
+        // A lone token: the single in-place replacement gives the same.
+        KRVString text(c.text);
+        unsigned pos = text.indexOf(prefix);
+        if (pos == 0 || text.indexOf(prefix, pos + 1) != 0)
+            continue;
+        auto it = kValues.find(bytes(KRTemplateTokens::getVariable(text, static_cast<int>(pos))));
+        if (it == kValues.end())
+            continue;
+        KRTemplateTokens::replaceVariable(text, kstr(it->second), static_cast<int>(pos) + 1);
+        EXPECT_EQ(bytes(text), c.result) << "single: " << c.text;
     }
 }
 
-TEST(TemplateSubstitute, ThousandsOfTokens) {
+TEST(TemplateTokens, ScannerSpans) {
+    const struct {
+        const char* text;
+        size_t quote;
+        const char* name;
+        size_t start, end;
+    } rows[] = {
+        {"ab\"KRV_SUB_X\"cd", 2, "KRV_SUB_X", 2, 13},
+        {"a<!--\"KRV_SUB_X\"-->b", 5, "KRV_SUB_X", 1, 19},
+        {"x\"KRV_SUB_OPEN", 1, "KRV_SUB_OPEN", 1, 14},
+        {"\"KRV_SUB_X\"", 0, "KRV_SUB_X", 0, 11},
+        {"\"KRV_SUB_X\"", 11, "", 11, 11}, // past the end: empty
+    };
+    KRTokenScanner scanner;
+    for (const auto& r : rows) {
+        KRToken t = scanner.at(r.text, r.quote);
+        EXPECT_EQ(t.name, r.name) << r.text;
+        EXPECT_EQ(t.start, r.start) << r.text;
+        EXPECT_EQ(t.end, r.end) << r.text;
+    }
+    EXPECT_EQ(scanner.find("a\"KRV_SUB_X\"", 0), 1u);
+    EXPECT_EQ(scanner.find("a\"KRV_SUB_X\"", 2), std::string_view::npos);
+    EXPECT_EQ(KRTokenScanner('\'').find("\"KRV_SUB_X\" 'KRV_SUB_Y'", 0), 12u);
+}
+
+TEST(TemplateTokens, SingleReplacementIgnoresPositionsOutside) {
+    for (int pos : {-1, 0, 1, 12, 99}) {
+        KRVString text("\"KRV_SUB_T\"");
+        KRTemplateTokens::replaceVariable(text, KRVString("V"), pos);
+        EXPECT_EQ(bytes(text), "\"KRV_SUB_T\"") << pos;
+    }
+    EXPECT_EQ(bytes(KRTemplateTokens::getVariable(KRVString("\"KRV_SUB_X\""), 0)), "");
+    EXPECT_EQ(bytes(KRTemplateTokens::getVariable(KRVString("\"KRV_SUB_X\""), 40)), "");
+}
+
+TEST(TemplateTokens, TableEntriesAndFallback) {
+    KRTokenTable table;
+    table.put("KRV_SUB_A", KRVString("first"));
+    table.put("KRV_SUB_A", KRVString("[a]")); // the later entry wins
+    table.keep("KRV_SUB_REND");
+    std::vector<std::string> asked;
+    table.otherwise([&](KRTokenFill& f) {
+        asked.emplace_back(f.token.name);
+        f.put(KRVString("*"));
+    });
+    KRVString text("\"KRV_SUB_A\" <!--\"KRV_SUB_REND\"--> \"KRV_SUB_B\" \"KRV_SUB_C\"");
+    EXPECT_EQ(table.fill(text, KRTokenScanner()), 3);
+    EXPECT_EQ(bytes(text), "[a] <!--\"KRV_SUB_REND\"--> * *");
+    EXPECT_EQ(asked, (std::vector<std::string>{"KRV_SUB_B", "KRV_SUB_C"}));
+}
+
+TEST(TemplateTokens, ThousandsOfTokensInOnePass) {
     std::string page;
     std::string expected;
     for (int i = 0; i < 4000; ++i) {
-        page += "<OPTION VALUE=\"KRV_SUB_V\"><!--\"KRV_SUB_T\"-->\n";
-        expected += "<OPTION VALUE=\"v\">text\n";
+        page += "<OPTION VALUE=\"KRV_SUB_Q\"><!--\"KRV_SUB_T\"-->\n";
+        expected += "<OPTION VALUE=\"q\">V\n";
     }
-    TableHandler h;
-    h.values = {{"KRV_SUB_V", "\"v\""}, {"KRV_SUB_T", "text"}};
-    KRVString text(page.c_str());
-    EXPECT_EQ(KRTemplateTokens::substitute(text, prefix, h), 8000);
-    EXPECT_EQ(bytes(text), expected);
+    EXPECT_EQ(filled(page, kValues), expected);
+    EXPECT_EQ(streamed(page, kValues), expected);
 }
 
-// ---- Streaming -------------------------------------------------------------------
+// ---- Repeat blocks -------------------------------------------------------------
 
-class StreamTest : public ::testing::Test {
-protected:
-    KRVString text;
-    KRVBuffer b;
-    void start(const char* t) {
-        text = KRVString(t);
-        b.init(text, 2 * static_cast<int>(text.length()), nullptr);
-    }
-    int nextToken() {
-        return static_cast<int>(text.indexOf(prefix, static_cast<unsigned>(b.getInPos())));
-    }
-};
+const char kBlockPage[] = "<UL><!--\"KRV_SUB_RBEGIN\"--><LI>\"KRV_SUB_ITEM\"=\"KRV_SUB_T\"</LI>"
+                          "<!--\"KRV_SUB_REND\"--></UL>\"KRV_SUB_T\"";
+const char kBlockEnd[] = "<!--\"KRV_SUB_REND";
 
-TEST_F(StreamTest, GetVariableStepsOverTheQuote) {
-    start("ab\"KRV_SUB_NAME\"cd");
-    int s = 3;
-    int e = 0;
-    EXPECT_EQ(take(KRTemplateTokens::getVariable(b, s, e)), "KRV_SUB_NAME");
-    EXPECT_EQ(s, 4);
-    EXPECT_EQ(e, 16);
-    s = 4; // first letter given: same result
-    EXPECT_EQ(take(KRTemplateTokens::getVariable(b, s, e)), "KRV_SUB_NAME");
-    EXPECT_EQ(e, 16);
-}
-
-TEST_F(StreamTest, GetVariableWithoutClosingQuote) {
-    start("a\"KRV_SUB_OPEN");
-    int s = 2;
-    int e = 0;
-    EXPECT_EQ(take(KRTemplateTokens::getVariable(b, s, e)), "KRV_SUB_OPEN");
-    EXPECT_EQ(e, b.getInputLen() + 1);
-}
-
-TEST_F(StreamTest, BoundsOfBothForms) {
-    const struct {
-        const char* text;
-        int start, end; // the token occupies start..end-1
-    } rows[] = {
-        {"ab\"KRV_SUB_X\"cd", 3, 14},
-        {"a<!--\"KRV_SUB_X\"-->b", 2, 20},
-        {"\"KRV_SUB_X\"", 1, 12},   // at the very start: plain form
-        {"--\"KRV_SUB_X\"", 3, 14}, // dashes without "<!": plain form
-    };
-    for (const auto& r : rows) {
-        start(r.text);
-        int s = nextToken();
-        int e = 0;
-        take(KRTemplateTokens::getVariable(b, s, e));
-        int bs = 0;
-        KRTemplateTokens::getVariableBounds(b, s, bs, e);
-        EXPECT_EQ(bs, r.start) << r.text;
-        EXPECT_EQ(e, r.end) << r.text;
-    }
-}
-
-TEST_F(StreamTest, RendersAPageInOnePass) {
-    start("<T>\"KRV_SUB_TITLE\"</T><!--\"KRV_SUB_HIDDEN\"-->\"KRV_SUB_OTHER\"|"
-          "\"KRV_SUB_STOP\"\"KRV_SUB_TITLE\"");
-    for (int pos = nextToken(); pos != 0; pos = nextToken()) {
-        int s = pos;
-        int e = 0;
-        std::string name = take(KRTemplateTokens::getVariable(b, s, e));
-        if (name == "KRV_SUB_STOP")
-            break;
-        if (name == "KRV_SUB_TITLE") {
-            KRTemplateTokens::replaceVariable(b, KRVString("Defaults"), s, e);
-        } else if (name == "KRV_SUB_HIDDEN") {
-            KRTemplateTokens::replaceVariable(b, "<INPUT>", s, e);
-        } else {
-            int bs = 0;
-            KRTemplateTokens::getVariableBounds(b, s, bs, e);
-            b.copy(e);
+// In place, as the preference page does it: the block gives way to one copy
+// per entry with its item filled, and the scan goes through the copies.
+std::string blockInPlace(const std::vector<std::string>& entries) {
+    KRTokenTable table;
+    table.put("KRV_SUB_T", KRVString("V"));
+    table.keep("KRV_SUB_REND");
+    table.on("KRV_SUB_RBEGIN", [&](KRTokenFill& f) {
+        size_t from = f.text.find('>', f.token.quote) + 1;
+        size_t to = f.text.find(kBlockEnd, from);
+        KRVString block(f.text.data() + from, static_cast<unsigned>(to - from));
+        int item = static_cast<int>(block.indexOf(prefix)) + 1;
+        KRVString copies;
+        for (const std::string& e : entries) {
+            KRVString copy(block);
+            KRTemplateTokens::replaceVariable(copy, kstr(e), item);
+            copies += copy;
         }
-    }
-    b.copy(b.getInputLen() + 1);
-    EXPECT_EQ(outputOf(b), "<T>Defaults</T><INPUT>\"KRV_SUB_OTHER\"|"
-                           "\"KRV_SUB_STOP\"\"KRV_SUB_TITLE\"");
+        f.action = KRTokenFill::rescan;
+        f.start = from;
+        f.end = to;
+        f.value = copies;
+    });
+    KRVString text(kBlockPage);
+    table.fill(text, KRTokenScanner());
+    return bytes(text);
 }
 
-TEST_F(StreamTest, RepeatBlockTokensInBlockPositions) {
-    start("<UL><LI><!--\"KRV_SUB_ZZZ\"--></LI>!</UL>");
-    int from = 5;                                      // "<LI>"
-    int to = static_cast<int>(text.indexOf("!</UL>")); // block ends before "!"
-    for (const char* entry : {"a&b", "c"}) {
+// Streamed with the block operations of the buffer.
+std::string blockStreamed(const std::vector<std::string>& entries) {
+    const KRVString text(kBlockPage);
+    KRVBuffer b;
+    b.init(text, 0, nullptr);
+    const int from = static_cast<int>(text.indexOf("<LI>"));
+    const int to = static_cast<int>(text.indexOf(kBlockEnd));
+    for (const std::string& e : entries) {
         b.repInit(from, to);
-        KRVString block = b.getRepText();
-        int s = static_cast<int>(block.indexOf(prefix));
-        int e = 0;
-        EXPECT_EQ(take(KRTemplateTokens::getRepVariable(b, s, e)), "KRV_SUB_ZZZ");
-        KRTemplateTokens::replaceRepVariable(b, entry, s, e);
+        for (unsigned pos = b.getRepText().indexOf(prefix); pos != 0;
+             pos = b.getRepText().indexOf(prefix, static_cast<unsigned>(b.getRepPos()))) {
+            int start = static_cast<int>(pos);
+            int end = 0;
+            std::string name = bytes(KRTemplateTokens::getRepVariable(b, start, end));
+            KRTemplateTokens::replaceRepVariable(b, name == "KRV_SUB_ITEM" ? e.c_str() : "V", start,
+                                                 end);
+        }
         b.repCopy(b.getRepLen() + 1);
     }
     b.skip(from, to);
+    int start = static_cast<int>(text.indexOf(prefix, text.indexOf("</UL>")));
+    int end = 0;
+    KRTemplateTokens::getVariable(b, start, end);
+    KRTemplateTokens::replaceVariable(b, "V", start, end);
     b.copy(b.getInputLen() + 1);
-    EXPECT_EQ(outputOf(b), "<UL><LI>a&b</LI><LI>c</LI>!</UL>");
+    return outputOf(b);
 }
 
-TEST_F(StreamTest, RepBoundsMatchInputBounds) {
-    start("x<!--\"KRV_SUB_R\"-->y");
-    b.repInit(2, b.getInputLen() + 1);
-    int s = 6; // block position of the first letter
-    int e = 0;
-    take(KRTemplateTokens::getRepVariable(b, s, e));
-    int bs = 0;
-    KRTemplateTokens::getRepVariableBounds(b, s, bs, e);
-    EXPECT_EQ(bs, 1);
-    EXPECT_EQ(e, 19);
+TEST(TemplateBlocks, RepeatedInPlaceAndStreamed) {
+    const struct {
+        std::vector<std::string> entries;
+        const char* result;
+    } rows[] = {
+        {{}, "<UL><!--\"KRV_SUB_RBEGIN\"--><!--\"KRV_SUB_REND\"--></UL>V"},
+        {{"1", "2"},
+         "<UL><!--\"KRV_SUB_RBEGIN\"--><LI>1=V</LI><LI>2=V</LI><!--\"KRV_SUB_REND\"--></UL>V"},
+    };
+    for (const auto& r : rows) {
+        EXPECT_EQ(blockInPlace(r.entries), r.result) << r.entries.size();
+        EXPECT_EQ(blockStreamed(r.entries), r.result) << r.entries.size();
+    }
+}
+
+// ---- Streaming positions -------------------------------------------------------
+
+TEST(TemplateStreaming, NamePositionsAndBounds) {
+    const struct {
+        const char* text;
+        int at;           // position handed to getVariable
+        const char* name; // and what it gives back
+        int first, close; // start and end it leaves
+        int start, end;   // bounds: the token occupies start..end-1
+    } rows[] = {
+        {"ab\"KRV_SUB_NAME\"cd", 3, "KRV_SUB_NAME", 4, 16, 3, 17},
+        {"ab\"KRV_SUB_NAME\"cd", 4, "KRV_SUB_NAME", 4, 16, 3, 17}, // first letter given
+        {"a\"KRV_SUB_OPEN", 2, "KRV_SUB_OPEN", 3, 15, 2, 15},      // unclosed: to the end
+        {"a<!--\"KRV_SUB_X\"-->b", 6, "KRV_SUB_X", 7, 16, 2, 20},
+        {"\"KRV_SUB_X\"", 1, "KRV_SUB_X", 2, 11, 1, 12},
+    };
+    for (const auto& r : rows) {
+        const KRVString text(r.text);
+        KRVBuffer b;
+        b.init(text, 0, nullptr);
+        int s = r.at;
+        int e = 0;
+        EXPECT_EQ(bytes(KRTemplateTokens::getVariable(b, s, e)), r.name) << r.text;
+        EXPECT_EQ(s, r.first) << r.text;
+        EXPECT_EQ(e, r.close) << r.text;
+        int bs = 0;
+        KRTemplateTokens::getVariableBounds(b, r.at, bs, e);
+        EXPECT_EQ(bs, r.start) << r.text;
+        EXPECT_EQ(e, r.end) << r.text;
+        // The same in block positions, with the block the whole input.
+        b.repInit(1, b.getInputLen() + 1);
+        s = r.at;
+        EXPECT_EQ(bytes(KRTemplateTokens::getRepVariable(b, s, e)), r.name) << r.text;
+        KRTemplateTokens::getRepVariableBounds(b, r.at, bs, e);
+        EXPECT_EQ(bs, r.start) << r.text;
+        EXPECT_EQ(e, r.end) << r.text;
+    }
 }
 
 // ---- Values --------------------------------------------------------------------

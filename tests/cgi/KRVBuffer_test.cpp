@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <memory>
 #include <string>
 
 #include "cgi/KRVBuffer.h"
@@ -15,9 +14,8 @@ std::string outputOf(const KRVBuffer& b) {
     return std::string(b.getOutput(), b.getOutPos() - 1);
 }
 
-std::string take(char* p) {
-    std::unique_ptr<char[]> owned(p);
-    return std::string(p);
+std::string str(const KRVString& s) {
+    return std::string(s.bytes());
 }
 
 // Everything the buffer writes to a stream, read back.
@@ -74,9 +72,9 @@ TEST_F(BufferTest, ReadClipsToInput) {
         {6, 2, "", 0},                                         // reversed range
     };
     for (const Row& r : rows) {
-        int length = -1;
-        EXPECT_EQ(take(b.read(r.from, r.to, length)), r.bytes) << r.from << ".." << r.to;
-        EXPECT_EQ(length, r.length) << r.from << ".." << r.to;
+        KRVString read = b.read(r.from, r.to);
+        EXPECT_EQ(str(read), r.bytes) << r.from << ".." << r.to;
+        EXPECT_EQ(static_cast<int>(read.length()), r.length) << r.from << ".." << r.to;
     }
 }
 
@@ -146,7 +144,7 @@ TEST(KRVBufferBlock, EmitsABlockPerEntryWithReplacements) {
     EXPECT_EQ(outputOf(b), "ab:");
     EXPECT_EQ(b.getRepText(), "[N]");
     EXPECT_EQ(b.getRepLen(), 3);
-    EXPECT_EQ(take(b.repRead(2, 50)), "N]"); // clipped to repLen + 1
+    EXPECT_EQ(str(b.repRead(2, 50)), "N]"); // clipped to repLen + 1
     for (const char* v : {"one", "two"}) {
         b.repInit(4, 7); // restarts the block
         b.repReplace(2, 3, v, -1);

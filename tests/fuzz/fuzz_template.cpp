@@ -1,5 +1,6 @@
-// Template substitution: the in-place loop of the page base, the one-pass
-// substitute, the streaming buffer with repeat blocks, and value escaping.
+// Template substitution: the page's token table filled in place, the streaming
+// buffer (which must give the same page), repeat blocks both ways, and value
+// escaping.
 //
 // Input: a flag byte, up to four values (backslash-terminated, see
 // FuzzedDataProvider::ConsumeRandomLengthString), then the template text.
@@ -9,12 +10,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "cgi/KRHtml.h"
 #include "cgi/KRTemplate.h"
+#include "cgi/KRTokenScanner.h"
+#include "cgi/KRTokenTable.h"
 #include "cgi/KRVBuffer.h"
 #include "text/KRVString.h"
 
@@ -29,10 +31,15 @@ namespace {
     } while (0)
 
 const KRVString kPrefix("\"KRV_SUB_");
+constexpr std::string_view kEndMarker = "<!--\"KRV_SUB_REND";
 
-std::string str(const KRVString& s) { return std::string(s.bytes()); }
+std::string str(const KRVString& s) {
+    return std::string(s.bytes());
+}
 
-size_t count(const std::string& s, char c) { return std::count(s.begin(), s.end(), c); }
+size_t count(const std::string& s, char c) {
+    return std::count(s.begin(), s.end(), c);
+}
 
 // Undoes the entities of an attribute value (a NUL may be shown as U+FFFD).
 std::string unescape(const std::string& s) {
@@ -92,138 +99,114 @@ struct Values {
     }
 };
 
-bool isStop(const KRVString& name) { return name == "KRV_SUB_STOP"; }
-
-// The page base's loop: search, name, replace, search again from pos + 1 (or
-// from just behind the value when the span began before the token and a
-// short value would make pos + 1 skip text). Returns false when the bound on
-// steps was hit.
-bool inPlace(KRVString& text, const Values& values) {
-    unsigned pos = text.indexOf(kPrefix);
-    for (int steps = 0; pos != 0; ++steps) {
-        if (steps > 100000)
-            return false;
-        KRVString name = KRTemplateTokens::getVariable(text, static_cast<int>(pos));
-        if (isStop(name))
-            break;
-        int start = 0;
-        int end = 0;
-        KRTemplateTokens::getReplaceSpan(text, static_cast<int>(pos) + 1, start, end);
-        const KRVString& value = values.forName(name);
-        KRTemplateTokens::replaceVariable(text, value, static_cast<int>(pos) + 1);
-        unsigned behind = static_cast<unsigned>(start) + value.length();
-        pos = text.indexOf(kPrefix, std::min(pos + 1, behind));
-    }
-    return true;
+KRVString kstr(std::string_view s) {
+    return KRVString(s.data(), static_cast<unsigned>(s.size()));
 }
 
-class AllHandler : public KRTokenHandler {
-public:
-    AllHandler(const Values& v, bool keepAll) : values(v), keepAll(keepAll) {}
-    Action onToken(const KRVString& text, const KRVString& name, int pos, int& start, int& end,
-                   KRVString& value) override {
-        CHECK(pos >= 1 && pos <= static_cast<int>(text.length()));
-        CHECK(text[pos] == '"');
-        CHECK(start >= 1 && start <= pos);
-        // A '-' before the quote moves start back four bytes, and the first
-        // quote from there may be an earlier one: the span can end before pos.
-        CHECK(end >= start && end <= static_cast<int>(text.length()));
-        if (isStop(name))
-            return stop;
-        if (keepAll)
-            return keep;
-        // A span reaching back over an earlier replacement is clipped here but
-        // not in the in-place loop: the two may then differ.
-        // The loop sees the value in front of a token that follows a
-        // replacement directly, and may then take it for a comment.
-        if (start <= lastEnd || pos - 1 <= lastEnd)
-            overlapped = true;
-        // So may a span that stops short of the token's closing quote.
-        if (end < pos + static_cast<int>(name.length()) + 1 && end < static_cast<int>(text.length()))
-            overlapped = true;
-        lastEnd = std::max(lastEnd, end);
-        value = values.forName(name);
-        return replace;
+// The page mechanism: every token gets its value, KRV_SUB_STOP ends the scan;
+// with keepAll every token stays. With copies >= 0, RBEGIN blocks (up to the
+// end marker) give way to `copies` copies that the scan goes through.
+std::string filled(const KRVString& text, const Values& values, bool keepAll, int copies,
+                   int& replaced) {
+    KRTokenTable table;
+    table.stopAt("KRV_SUB_STOP");
+    if (!keepAll) {
+        table.otherwise([&](KRTokenFill& f) {
+            CHECK(f.token.quote < f.text.size() && f.text[f.token.quote] == '"');
+            CHECK(f.start <= f.token.quote && f.token.quote < f.end && f.end <= f.text.size());
+            f.put(values.forName(kstr(f.token.name)));
+        });
+        if (copies >= 0)
+            table.on("KRV_SUB_RBEGIN", [&, rescans = 0](KRTokenFill& f) mutable {
+                // Copies joined end to start can form a new begin token.
+                if (++rescans > 64)
+                    return;
+                size_t gt = f.text.find('>', f.token.quote);
+                size_t to = gt == std::string_view::npos ? gt : f.text.find(kEndMarker, gt);
+                if (to == std::string_view::npos)
+                    return; // kept
+                std::string block(f.text.substr(gt + 1, to - gt - 1));
+                // A block holding its own begin token would grow on every rescan.
+                if (block.find("\"KRV_SUB_RBEGIN") != std::string::npos)
+                    return;
+                std::string value;
+                for (int c = 0; c < copies; ++c)
+                    value += block;
+                f.action = KRTokenFill::rescan;
+                f.start = gt + 1;
+                f.end = to;
+                f.value = kstr(value);
+            });
     }
-    const Values& values;
-    bool keepAll;
-    bool overlapped = false;
-    int lastEnd = 0;
-};
+    KRVString page = text;
+    replaced = table.fill(page, KRTokenScanner());
+    return str(page);
+}
 
-// The generic renderer's streaming pass; RBEGIN blocks are emitted `copies`
-// times with their own tokens replaced inside the block.
-std::string streaming(const KRVString& text, const Values& values, bool keepAll, int copies) {
+// The generic renderer's streaming pass over the same values, without blocks.
+std::string streamed(const KRVString& text, const Values& values, bool keepAll) {
     KRVBuffer b;
     b.init(text, static_cast<int>(text.length()) * 2, nullptr);
     const KRVString& src = *b.getSource();
-    const KRVString endMarker("<!--\"KRV_SUB_REND");
-    int lastIn = b.getInPos();
+    unsigned from = 1;
     for (int steps = 0; steps < 100000; ++steps) {
-        unsigned hit = src.indexOf(kPrefix, static_cast<unsigned>(b.getInPos()));
+        unsigned hit = src.indexOfWithinSBCS(kPrefix, from);
         if (hit == 0)
             break;
         int start = static_cast<int>(hit);
         int end = 0;
-        std::unique_ptr<char[]> name(KRTemplateTokens::getVariable(b, start, end));
+        KRVString name = KRTemplateTokens::getVariable(b, start, end);
         CHECK(start == static_cast<int>(hit) + 1);
         CHECK(end >= start && end <= b.getInputLen() + 1);
-        std::string n(name.get());
-        if (n == "KRV_SUB_STOP")
+        if (name == "KRV_SUB_STOP")
             break;
+        int before = b.getInPos();
         if (keepAll) {
             int s = static_cast<int>(hit);
             KRTemplateTokens::getVariableBounds(b, s, s, end);
+            CHECK(s <= static_cast<int>(hit) && end > static_cast<int>(hit));
             b.copy(end);
-        } else if (n == "KRV_SUB_RBEGIN") {
-            int s = static_cast<int>(hit);
-            KRTemplateTokens::getVariableBounds(b, s, s, end);
-            b.copy(end);
-            unsigned gt = src.indexOf('>', static_cast<unsigned>(std::max(end, 1)));
-            unsigned to = gt ? src.indexOf(endMarker, gt) : 0;
-            if (gt == 0 || to == 0) {
-                b.copy(b.getInputLen() + 1);
-                break;
-            }
-            int from = static_cast<int>(gt) + 1;
-            for (int c = 0; c < copies; ++c) {
-                b.repInit(from, static_cast<int>(to));
-                CHECK(b.getRepLen() == static_cast<int>(to) - from);
-                CHECK(b.getRepPos() == 1);
-                for (int inner = 0; inner < 10000; ++inner) {
-                    unsigned rh = b.getRepText().indexOf(kPrefix, static_cast<unsigned>(b.getRepPos()));
-                    if (rh == 0)
-                        break;
-                    int rs = static_cast<int>(rh);
-                    int re = 0;
-                    std::unique_ptr<char[]> rn(KRTemplateTokens::getRepVariable(b, rs, re));
-                    CHECK(re >= rs && re <= b.getRepLen() + 1);
-                    KRVString rname(rn.get());
-                    rs = static_cast<int>(rh);
-                    int before = b.getRepPos();
-                    KRTemplateTokens::replaceRepVariable(b, values.forName(rname), rs, re);
-                    CHECK(b.getRepPos() >= before);
-                    if (b.getRepPos() <= static_cast<int>(rh))
-                        break; // the span ended before the token: nothing moves on
-                }
-                b.repCopy(b.getRepLen() + 1);
-            }
-            b.skip(from, static_cast<int>(to));
         } else {
             int s = static_cast<int>(hit);
-            KRTemplateTokens::replaceVariable(b, values.forName(KRVString(name.get())), s, end);
+            KRTemplateTokens::replaceVariable(b, values.forName(name), s, end);
         }
-        CHECK(b.getInPos() >= lastIn);
-        lastIn = b.getInPos();
-        if (b.getInPos() <= static_cast<int>(hit)) {
-            // A span that ends before its token leaves inPos behind: step over it.
-            b.copy(static_cast<int>(hit) + 1);
-        }
+        CHECK(b.getInPos() > static_cast<int>(hit) && b.getInPos() >= before);
+        from = static_cast<unsigned>(b.getInPos());
     }
     b.copy(b.getInputLen() + 1);
     CHECK(b.getInPos() == b.getInputLen() + 1 || b.getInputLen() == 0);
     CHECK(b.getOutPos() - 1 <= b.getCapacity());
     return std::string(b.getOutput() ? b.getOutput() : "", b.getOutPos() - 1);
+}
+
+// A block emitted `copies` times through the buffer's block operations.
+void blockOps(const KRVString& text, const Values& values, int copies) {
+    KRVBuffer b;
+    b.init(text, 0, nullptr);
+    int len = b.getInputLen();
+    int from = len / 3 + 1;
+    int to = 2 * len / 3 + 1;
+    for (int c = 0; c < copies; ++c) {
+        b.repInit(from, to);
+        CHECK(b.getRepLen() == to - from && b.getRepPos() == 1);
+        for (int inner = 0; inner < 10000; ++inner) {
+            unsigned rh =
+                b.getRepText().indexOfWithinSBCS(kPrefix, static_cast<unsigned>(b.getRepPos()));
+            if (rh == 0)
+                break;
+            int rs = static_cast<int>(rh);
+            int re = 0;
+            KRVString rname = KRTemplateTokens::getRepVariable(b, rs, re);
+            CHECK(re >= rs && re <= b.getRepLen() + 1);
+            rs = static_cast<int>(rh);
+            KRTemplateTokens::replaceRepVariable(b, values.forName(rname), rs, re);
+            CHECK(b.getRepPos() > static_cast<int>(rh));
+        }
+        b.repCopy(b.getRepLen() + 1);
+    }
+    b.skip(from, to);
+    b.copy(len + 1);
+    CHECK(b.getInPos() == len + 1 || len == 0);
 }
 
 } // namespace
@@ -251,41 +234,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     bool keepAll = flags & 4;
     int copies = (flags >> 3) & 3;
 
-    // In place, by the page base's loop.
-    KRVString page = text;
-    CHECK(inPlace(page, values));
-    std::string placed = str(page);
+    // In place and streamed: one scanner, so the same page; keeping every
+    // token leaves the template as it is.
+    int replaced = 0;
+    std::string placed = filled(text, values, keepAll, -1, replaced);
+    std::string stream = streamed(text, values, keepAll);
+    if (placed != stream) {
+        std::fprintf(stderr, "template [%s]\nin place [%s]\nstreamed [%s]\n", tmpl.c_str(),
+                     placed.c_str(), stream.c_str());
+        CHECK(placed == stream);
+    }
+    if (keepAll) {
+        CHECK(replaced == 0);
+        CHECK(placed == tmpl);
+    }
+    // Replacements add no markup of their own.
     CHECK(count(placed, '<') <= count(tmpl, '<'));
     CHECK(count(placed, '>') <= count(tmpl, '>'));
     CHECK(count(placed, '"') <= count(tmpl, '"'));
 
-    // One pass through substitute: no change when every token is kept; the
-    // same page as the loop when no span overlaps an earlier one and no value
-    // could start a comment form.
-    KRVString once = text;
-    AllHandler handler(values, keepAll);
-    int replaced = KRTemplateTokens::substitute(once, kPrefix, handler);
-    if (keepAll) {
-        CHECK(replaced == 0);
-        CHECK(str(once) == tmpl);
-    } else {
-        bool dashFree = true;
-        for (auto& v : values.escaped)
-            dashFree = dashFree && str(v).find('-') == std::string::npos;
-        if (!handler.overlapped && dashFree && str(once) != placed) {
-            std::fprintf(stderr, "template [%s]\nloop     [%s]\nonce     [%s]\n", tmpl.c_str(),
-                         placed.c_str(), str(once).c_str());
-            CHECK(str(once) == placed);
-        }
-        CHECK(count(str(once), '<') <= count(tmpl, '<'));
-    }
-
-    // Streaming with repeat blocks.
-    std::string streamed = streaming(text, values, keepAll, copies);
-    if (keepAll)
-        CHECK(streamed == tmpl);
-    else
-        CHECK(count(streamed, '<') <= count(tmpl, '<') * static_cast<size_t>(1 + copies));
+    // Repeat blocks: rescanned copies in place, block operations streamed.
+    filled(text, values, keepAll, copies, replaced);
+    blockOps(text, values, copies);
 
     // Line feeds.
     KRVString lf = text;
