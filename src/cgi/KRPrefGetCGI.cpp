@@ -38,6 +38,10 @@ KRVString converted(Converter* conv, const char* text) {
     return s;
 }
 
+KRVString kstr(std::string_view s) {
+    return KRVString(s.data(), static_cast<unsigned>(s.size()));
+}
+
 bool startsWith(const KRVString& s, const KRVString& prefix) {
     return s.length() >= prefix.length() && s.subString(1, prefix.length()) == prefix;
 }
@@ -220,9 +224,7 @@ void KRPrefGetCGI::renderPage(const ResourceGroup& group) {
     tokens.put("KRV_SUB_PLAYBACKPATH_SELECTION", selectionWord(playbackCurrent));
     // Every other token names a resource: its value at the scope's level.
     tokens.otherwise([&](KRTokenFill& f) {
-        KRVString value = levelValue(
-            group, getResourceName(
-                       KRVString(f.token.name.data(), static_cast<unsigned>(f.token.name.size()))));
+        KRVString value = levelValue(group, getResourceName(kstr(f.token.name)));
         if (value.length() == 0)
             value = KRVString("DEFAULT");
         processReplText(value, 1);
@@ -242,16 +244,14 @@ void KRPrefGetCGI::repeatBlock(KRTokenFill& fill, const Lists& lists) {
     const size_t blockEnd = text.find(repeatEndMarker.bytes(), blockStart);
     if (blockEnd == std::string_view::npos)
         raiseError(KrvMessageId("KRV7003"), pathForMessage(htmlTemplate), 255);
-    const KRVString block(text.data() + blockStart, static_cast<unsigned>(blockEnd - blockStart));
+    const KRVString block = kstr(text.substr(blockStart, blockEnd - blockStart));
 
     // The list variable: the first quoted name beginning with "ZZZ".
     KRVString listName;
     const std::string zzz = std::string(1, quoteChar()) + "ZZZ";
     const size_t at = block.bytes().find(zzz);
-    if (at != std::string_view::npos) {
-        std::string_view name = KRTokenScanner(quoteChar()).at(text, blockStart + at).name;
-        listName = KRVString(name.data(), static_cast<unsigned>(name.size()));
-    }
+    if (at != std::string_view::npos)
+        listName = kstr(KRTokenScanner(quoteChar()).at(text, blockStart + at).name);
     unsigned cut = listName.indexOf("_VALUE");
     if (cut == 0)
         cut = listName.indexOf("_TEXT");
