@@ -43,7 +43,8 @@ public:
     // 1 when closed; 0 with rc = errno. The handle is released either way.
     virtual int closeDir(int& rc);
     // Appends a new DirObject to list for every entry matching pattern that is not a
-    // symbolic link, in platform order (the list does not own them; they are registered elements). Each call
+    // symbolic link, in platform order. They are registered elements the caller is to
+    // delete: pass a KRVOwningElementList to have them deleted with it. Each call
     // starts again at the first entry. Pattern rules, with only the first '*' special:
     //  - "" or "*": every entry but "." and "..";
     //  - no '*': only the entry of exactly that name, never "." or "..";

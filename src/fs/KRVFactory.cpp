@@ -19,9 +19,25 @@ Converter* mutableConverter(const Converter* c) {
 
 } // namespace
 
+void KrvFileDeleter::operator()(KrvFile* file) const {
+    KRVFactory::deleteKrvFile(file);
+}
+
+void ConverterDeleter::operator()(Converter* c) const {
+    KRVFactory::deleteConverter(c);
+}
+
+void KrvFileImplDeleter::operator()(KrvFileImpl* impl) const {
+    KRVFactory::deleteFileImpl(impl);
+}
+
 Converter* KRVFactory::createConverter(const char* to, const char* from) {
     KRV_TRACE(0x4A00);
     return new KrvPlat_Converter(to, from);
+}
+
+ConverterPtr KRVFactory::makeConverter(const char* to, const char* from) {
+    return ConverterPtr(createConverter(to, from));
 }
 
 void KRVFactory::deleteConverter(Converter*& c) {
@@ -35,6 +51,10 @@ KrvFileImpl* KRVFactory::createFileImpl(KRVString& name) {
     return new KrvPlatFileImpl(name);
 }
 
+KrvFileImplPtr KRVFactory::makeFileImpl(KRVString& name) {
+    return KrvFileImplPtr(createFileImpl(name));
+}
+
 void KRVFactory::deleteFileImpl(KrvFileImpl*& impl) {
     KRV_TRACE(0x4A03);
     delete impl;
@@ -43,12 +63,6 @@ void KRVFactory::deleteFileImpl(KrvFileImpl*& impl) {
 
 KrvFile* KRVFactory::createSimpleFile(const KRVString& name, const Converter* nameConverter) {
     KRV_TRACE(0x4A04);
-    KRVString n = nameCopy(name);
-    return new KrvSimpleFile(n, mutableConverter(nameConverter));
-}
-
-KrvFile* KRVFactory::createTermPrefFile(const KRVString& name, const Converter* nameConverter) {
-    KRV_TRACE(0x4A05);
     KRVString n = nameCopy(name);
     return new KrvSimpleFile(n, mutableConverter(nameConverter));
 }
@@ -65,22 +79,27 @@ KrvFile* KRVFactory::createHtmlTemplateFile(const KRVString& name, const Convert
     return new KrvUcs2File(n, mutableConverter(nameConverter));
 }
 
-KrvFile* KRVFactory::createStartupFile(const KRVString& name, const Converter* nameConverter) {
-    KRV_TRACE(0x4A08);
-    KRVString n = nameCopy(name);
-    return new KrvUcs2File(n, mutableConverter(nameConverter));
-}
-
 KrvFile* KRVFactory::createApplPrefFile(const KRVString& name, const Converter* nameConverter) {
     KRV_TRACE(0x4A09);
     KRVString n = nameCopy(name);
     return new KrvUcs2File(n, mutableConverter(nameConverter));
 }
 
-KrvFile* KRVFactory::createEnvVarFile(const KRVString& name, const Converter* nameConverter) {
-    KRV_TRACE(0x4A0A);
-    KRVString n = nameCopy(name);
-    return new KrvUcs2File(n, mutableConverter(nameConverter));
+KrvFilePtr KRVFactory::makeSimpleFile(const KRVString& name, const Converter* nameConverter) {
+    return KrvFilePtr(createSimpleFile(name, nameConverter));
+}
+
+KrvFilePtr KRVFactory::makeUcs2File(const KRVString& name, const Converter* nameConverter) {
+    return KrvFilePtr(createUcs2File(name, nameConverter));
+}
+
+KrvFilePtr KRVFactory::makeHtmlTemplateFile(const KRVString& name,
+                                            const Converter* nameConverter) {
+    return KrvFilePtr(createHtmlTemplateFile(name, nameConverter));
+}
+
+KrvFilePtr KRVFactory::makeApplPrefFile(const KRVString& name, const Converter* nameConverter) {
+    return KrvFilePtr(createApplPrefFile(name, nameConverter));
 }
 
 void KRVFactory::deleteKrvFile(KrvFile*& file) {

@@ -31,7 +31,7 @@ bool endsWith(const std::string& s, const std::string& tail) {
 } // namespace
 
 KrvFile::KrvFile(KRVString& name, Converter* nameConverter)
-    : readConverter(nullptr), writeConverter(nullptr), impl(nullptr) {
+    : readConverter(nullptr), writeConverter(nullptr) {
     KRV_TRACE(0x4500);
     KRVString fsName(name);
     KRVString slash("/");
@@ -50,12 +50,11 @@ KrvFile::KrvFile(KRVString& name, Converter* nameConverter)
             break;
         }
     }
-    impl = KRVFactory::createFileImpl(fsName);
+    impl = KRVFactory::makeFileImpl(fsName);
 }
 
 KrvFile::~KrvFile() {
     KRV_TRACE(0x4501);
-    KRVFactory::deleteFileImpl(impl);
 }
 
 int KrvFile::deleteFile(int& rc) {

@@ -2,8 +2,9 @@
 // page and the file's code set, and hands the system work to a KrvFileImpl.
 #pragma once
 
-#include "text/KRVString.h"
+#include "fs/KRVFactory.h"
 #include "fs/KrvFileCodes.h"
+#include "text/KRVString.h"
 
 class Converter;
 class KrvFileImpl;
@@ -17,7 +18,7 @@ public:
     // file system's code set); a trailing '/' or '\\' is dropped unless the name is
     // that one character. The converter is not kept.
     KrvFile(KRVString& name, Converter* nameConverter);
-    // Releases the implementation through KRVFactory::deleteFileImpl.
+    // The implementation is released through KRVFactory::deleteFileImpl.
     virtual ~KrvFile();
     KrvFile(const KrvFile&) = delete;
     KrvFile& operator=(const KrvFile&) = delete;
@@ -68,5 +69,5 @@ protected:
 
     Converter* readConverter;
     Converter* writeConverter;
-    KrvFileImpl* impl;
+    KrvFileImplPtr impl; // never null
 };

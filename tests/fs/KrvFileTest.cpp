@@ -30,20 +30,6 @@ std::string hostUcs2(const std::string& ascii) {
     return out;
 }
 
-// Owns a file made by the factory and releases it through the factory.
-struct FileHandle {
-    explicit FileHandle(KrvFile* f) : file(f) {}
-    ~FileHandle() { KRVFactory::deleteKrvFile(file); }
-    KrvFile* operator->() const { return file; }
-    KrvFile* file;
-};
-
-struct ConverterHandle {
-    ConverterHandle(const char* to, const char* from) : c(KRVFactory::createConverter(to, from)) {}
-    ~ConverterHandle() { KRVFactory::deleteConverter(c); }
-    Converter* c;
-};
-
 int openRW(KrvFile* f, int& rc) {
     return f->openFile(READWRITE, rc, YES, YES, RWXACCESS, RXACCESS, RXACCESS, KRVString(),
                        NO_OWNER);
@@ -61,9 +47,9 @@ protected:
 } // namespace
 
 TEST_F(FileTest, Ucs2RoundTripWritesMarkAndBigEndianText) {
-    FileHandle f(KRVFactory::createApplPrefFile(text(path("users/u1/app.pref")), nullptr));
+    KrvFilePtr f = KRVFactory::makeApplPrefFile(text(path("users/u1/app.pref")), nullptr);
     int rc = -1, n = -1;
-    ASSERT_EQ(openRW(f.file, rc), 1) << rc;
+    ASSERT_EQ(openRW(f.get(), rc), 1) << rc;
     KRVString content("junk");
     ASSERT_EQ(f->readAllFile(content, n, rc), 1);
     EXPECT_EQ(content.length(), 0u);
@@ -78,24 +64,25 @@ TEST_F(FileTest, Ucs2RoundTripWritesMarkAndBigEndianText) {
     ASSERT_EQ(f->closeFile(rc), 1);
     EXPECT_EQ(readFile(path("users/u1/app.pref")), std::string("\xFE\xFF\0A", 4));
 
-    ASSERT_EQ(openRO(f.file, rc), 1);
+    ASSERT_EQ(openRO(f.get(), rc), 1);
     ASSERT_EQ(f->readAllFile(content, n, rc), 1);
     EXPECT_EQ(bytes(content), hostUcs2("A"));
     EXPECT_EQ(f->closeFile(rc), 1);
 }
 
 TEST_F(FileTest, Ucs2WithConvertersRoundTripsLocaleText) {
-    ConverterHandle toFile("unicode", "ISO8859-1"), fromFile("ISO8859-1", "unicode");
-    FileHandle f(KRVFactory::createUcs2File(text(path("conv.pref")), nullptr));
-    f->setConverters(fromFile.c, toFile.c);
+    ConverterPtr toFile = KRVFactory::makeConverter("unicode", "ISO8859-1");
+    ConverterPtr fromFile = KRVFactory::makeConverter("ISO8859-1", "unicode");
+    KrvFilePtr f = KRVFactory::makeUcs2File(text(path("conv.pref")), nullptr);
+    f->setConverters(fromFile.get(), toFile.get());
     int rc = 0, n = 0;
-    ASSERT_EQ(openRW(f.file, rc), 1);
+    ASSERT_EQ(openRW(f.get(), rc), 1);
     KRVString line("key=H\xE9");
     ASSERT_EQ(f->writeFile(line, n, rc), 1);
     ASSERT_EQ(f->closeFile(rc), 1);
     EXPECT_EQ(readFile(path("conv.pref")), zrdktest::ucs2be("key=H\xC3\xA9"));
 
-    ASSERT_EQ(openRO(f.file, rc), 1);
+    ASSERT_EQ(openRO(f.get(), rc), 1);
     KRVString back;
     ASSERT_EQ(f->readAllFile(back, n, rc), 1);
     EXPECT_EQ(bytes(back), "key=H\xE9");
@@ -108,9 +95,9 @@ TEST_F(FileTest, Ucs2WithConvertersRoundTripsLocaleText) {
 
 TEST_F(FileTest, Ucs2ReadWriteKeepsOldContentReadableAndClearRewritesMark) {
     ASSERT_TRUE(zrdktest::writeUcs2File(path("p"), "old"));
-    FileHandle f(KRVFactory::createUcs2File(text(path("p")), nullptr));
+    KrvFilePtr f = KRVFactory::makeUcs2File(text(path("p")), nullptr);
     int rc = 0, n = 0;
-    ASSERT_EQ(openRW(f.file, rc), 1);
+    ASSERT_EQ(openRW(f.get(), rc), 1);
     KRVString old;
     ASSERT_EQ(f->readAllFile(old, n, rc), 1);
     EXPECT_EQ(bytes(old), hostUcs2("old"));
@@ -130,7 +117,7 @@ TEST_F(FileTest, Ucs2SizeExcludesTheMark) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.fileBytes);
         ASSERT_TRUE(writeFile(path("s"), std::string(static_cast<size_t>(row.fileBytes), 'x')));
-        FileHandle f(KRVFactory::createUcs2File(text(path("s")), nullptr));
+        KrvFilePtr f = KRVFactory::makeUcs2File(text(path("s")), nullptr);
         int size = -1, rc = -1;
         ASSERT_EQ(f->getFileSize(size, rc), 1);
         EXPECT_EQ(size, row.size);
@@ -148,11 +135,11 @@ TEST_F(FileTest, TrailingSeparatorIsDropped) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.given);
-        FileHandle f(KRVFactory::createSimpleFile(text(row.given), nullptr));
+        KrvFilePtr f = KRVFactory::makeSimpleFile(text(row.given), nullptr);
         EXPECT_EQ(bytes(f->getFileName()), row.used);
     }
     ASSERT_EQ(mkdir(path("d").c_str(), 0755), 0);
-    FileHandle d(KRVFactory::createSimpleFile(text(path("d/")), nullptr));
+    KrvFilePtr d = KRVFactory::makeSimpleFile(text(path("d/")), nullptr);
     int rc = 0;
     EXPECT_EQ(d->isDirectory(rc), 1);
 }
@@ -160,7 +147,7 @@ TEST_F(FileTest, TrailingSeparatorIsDropped) {
 TEST_F(FileTest, InstallationPathsFollowKrovaneRoot) {
     ASSERT_TRUE(writeFile(path("traceOn"), ""));
     ASSERT_EQ(setenv("KROVANE_ROOT", dir.path().c_str(), 1), 0);
-    FileHandle f(KRVFactory::createSimpleFile(KRVString("/usr/krovane/traceOn"), nullptr));
+    KrvFilePtr f = KRVFactory::makeSimpleFile(KRVString("/usr/krovane/traceOn"), nullptr);
     unsetenv("KROVANE_ROOT");
     int rc = -1;
     EXPECT_EQ(f->fileExist(rc), 1);
@@ -170,9 +157,9 @@ TEST_F(FileTest, InstallationPathsFollowKrovaneRoot) {
 TEST_F(FileTest, ReleaseWithoutCommitDiscardsWrites) {
     ASSERT_TRUE(zrdktest::writeUcs2File(path("p"), "old"));
     {
-        FileHandle f(KRVFactory::createApplPrefFile(text(path("p")), nullptr));
+        KrvFilePtr f = KRVFactory::makeApplPrefFile(text(path("p")), nullptr);
         int rc = 0, n = 0;
-        ASSERT_EQ(openRW(f.file, rc), 1);
+        ASSERT_EQ(openRW(f.get(), rc), 1);
         KRVString t = text(hostUcs2("new"));
         ASSERT_EQ(f->writeFile(t, n, rc), 1);
     }
@@ -182,23 +169,23 @@ TEST_F(FileTest, ReleaseWithoutCommitDiscardsWrites) {
 
 TEST_F(FileTest, SimpleFileReadsBytesAndMissingFileReadsEmpty) {
     ASSERT_TRUE(writeFile(path("plain"), "abc\ndef"));
-    FileHandle f(KRVFactory::createSimpleFile(text(path("plain")), nullptr));
+    KrvFilePtr f = KRVFactory::makeSimpleFile(text(path("plain")), nullptr);
     int rc = 0, n = 0;
-    ASSERT_EQ(openRO(f.file, rc), 1);
+    ASSERT_EQ(openRO(f.get(), rc), 1);
     KRVString t;
     ASSERT_EQ(f->readAllFile(t, n, rc), 1);
     EXPECT_EQ(bytes(t), "abc\ndef");
     EXPECT_EQ(n, 7);
     f->closeFile(rc);
 
-    FileHandle m(KRVFactory::createTermPrefFile(text(path("none")), nullptr));
+    KrvFilePtr m = KRVFactory::makeSimpleFile(text(path("none")), nullptr);
     t = KRVString("junk");
     EXPECT_EQ(m->readAllFile(t, n, rc), 1);
     EXPECT_EQ(t.length(), 0u);
 }
 
 TEST_F(FileTest, OtherAccessModesFailForUcs2) {
-    FileHandle f(KRVFactory::createUcs2File(text(path("x")), nullptr));
+    KrvFilePtr f = KRVFactory::makeUcs2File(text(path("x")), nullptr);
     int rc = 0;
     EXPECT_EQ(
         f->openFile(NOACCESS, rc, YES, NO, RWACCESS, NOACCESS, NOACCESS, KRVString(), NO_OWNER), 0);
@@ -208,11 +195,11 @@ TEST_F(FileTest, OtherAccessModesFailForUcs2) {
 TEST_F(FileTest, LossyReadConversionThrowsNamingTheFile) {
     // U+3042 has no ISO 8859-1 form: converted with a substitution.
     ASSERT_TRUE(writeFile(path("jp"), std::string("\xFE\xFF\x30\x42", 4)));
-    ConverterHandle fromFile("ISO8859-1", "unicode");
-    FileHandle f(KRVFactory::createUcs2File(text(path("jp")), nullptr));
-    f->setConverters(fromFile.c, nullptr);
+    ConverterPtr fromFile = KRVFactory::makeConverter("ISO8859-1", "unicode");
+    KrvFilePtr f = KRVFactory::makeUcs2File(text(path("jp")), nullptr);
+    f->setConverters(fromFile.get(), nullptr);
     int rc = 0, n = 0;
-    ASSERT_EQ(openRO(f.file, rc), 1);
+    ASSERT_EQ(openRO(f.get(), rc), 1);
     KRVString t;
     try {
         f->readAllFile(t, n, rc);
@@ -225,20 +212,20 @@ TEST_F(FileTest, LossyReadConversionThrowsNamingTheFile) {
 TEST_F(FileTest, FailedConversionsReturnFalse) {
     // An odd number of content bytes leaves input over: the read fails.
     ASSERT_TRUE(writeFile(path("odd"), std::string("\xFE\xFF\0A\0", 5)));
-    ConverterHandle fromFile("ISO8859-1", "unicode");
-    FileHandle r(KRVFactory::createUcs2File(text(path("odd")), nullptr));
-    r->setConverters(fromFile.c, nullptr);
+    ConverterPtr fromFile = KRVFactory::makeConverter("ISO8859-1", "unicode");
+    KrvFilePtr r = KRVFactory::makeUcs2File(text(path("odd")), nullptr);
+    r->setConverters(fromFile.get(), nullptr);
     int rc = 0, n = 0;
-    ASSERT_EQ(openRO(r.file, rc), 1);
+    ASSERT_EQ(openRO(r.get(), rc), 1);
     KRVString t;
     EXPECT_EQ(r->readAllFile(t, n, rc), 0);
     EXPECT_NE(rc, 0);
 
     // An incomplete EUC-JP character cannot be written: nothing reaches the file.
-    ConverterHandle toFile("unicode", "PXA-932");
-    FileHandle w(KRVFactory::createUcs2File(text(path("w")), nullptr));
-    w->setConverters(nullptr, toFile.c);
-    ASSERT_EQ(openRW(w.file, rc), 1);
+    ConverterPtr toFile = KRVFactory::makeConverter("unicode", "PXA-932");
+    KrvFilePtr w = KRVFactory::makeUcs2File(text(path("w")), nullptr);
+    w->setConverters(nullptr, toFile.get());
+    ASSERT_EQ(openRW(w.get(), rc), 1);
     KRVString bad("ok\xA4");
     EXPECT_EQ(w->writeFile(bad, n, rc), 0);
     KRVString raw;
