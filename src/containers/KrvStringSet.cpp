@@ -1,6 +1,7 @@
 // Growable, sortable list of texts with a value pointer per entry.
 #include "containers/KrvStringSet.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -11,19 +12,20 @@
 namespace {
 
 // Texts copied in by add() live until the process ends; keeping them here
-// leaves them reachable rather than lost when their set goes away.
-std::vector<char*>& copiedTexts() {
-    static std::vector<char*>* texts = new std::vector<char*>;
+// leaves them reachable rather than lost when their set goes away. The pool
+// itself is never destroyed: sets with static storage may outlive it.
+std::vector<std::unique_ptr<char[]>>& copiedTexts() {
+    static auto* texts = new std::vector<std::unique_ptr<char[]>>;
     return *texts;
 }
 
 const char* copyText(const char* p, unsigned n) {
-    char* copy = new char[n + 1];
+    auto copy = std::make_unique_for_overwrite<char[]>(n + 1);
     if (n > 0)
-        std::memcpy(copy, p, n);
+        std::memcpy(copy.get(), p, n);
     copy[n] = '\0';
-    copiedTexts().push_back(copy);
-    return copy;
+    copiedTexts().push_back(std::move(copy));
+    return copiedTexts().back().get();
 }
 
 int compareKeys(KRVString* a, KRVString* b) {
@@ -41,30 +43,20 @@ KrvStringSet::KrvStringSet(const KrvStringSet& other) : KrvStringSet(0) {
     addAllFrom(other);
 }
 
-KrvStringSet::~KrvStringSet() {
-    delete[] strings;
-    delete[] lengths;
-    delete[] values;
-}
-
 void KrvStringSet::increaseCapacity(int more) {
     if (more <= 0)
         return;
-    int newCapacity = capacity + more;
-    const char** newStrings = new const char*[newCapacity];
-    int* newLengths = new int[newCapacity];
-    const void** newValues = new const void*[newCapacity];
-    for (int i = 0; i < count; ++i) {
-        newStrings[i] = strings[i];
-        newLengths[i] = lengths[i];
-        newValues[i] = values[i];
-    }
-    delete[] strings;
-    delete[] lengths;
-    delete[] values;
-    strings = newStrings;
-    lengths = newLengths;
-    values = newValues;
+    const int newCapacity = capacity + more;
+    const size_t n = static_cast<size_t>(newCapacity);
+    auto newStrings = std::make_unique_for_overwrite<const char*[]>(n);
+    auto newLengths = std::make_unique_for_overwrite<int[]>(n);
+    auto newValues = std::make_unique_for_overwrite<const void*[]>(n);
+    std::copy_n(strings.get(), count, newStrings.get());
+    std::copy_n(lengths.get(), count, newLengths.get());
+    std::copy_n(values.get(), count, newValues.get());
+    strings = std::move(newStrings);
+    lengths = std::move(newLengths);
+    values = std::move(newValues);
     capacity = newCapacity;
 }
 
@@ -150,15 +142,17 @@ const void* KrvStringSet::valueAt(int index) const {
 void KrvStringSet::sort() {
     if (count < 2)
         return;
-    KRVString** keys = new KRVString*[count];
+    // The sort moves key pointers; the keys themselves stay where they are.
+    std::vector<KRVString> upper;
+    upper.reserve(static_cast<size_t>(count));
+    std::vector<KRVString*> keys;
+    keys.reserve(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) {
-        keys[i] = new KRVString(strings[i], static_cast<unsigned>(lengths[i]));
-        keys[i]->upperCase();
+        upper.emplace_back(strings[i], static_cast<unsigned>(lengths[i]));
+        upper.back().upperCase();
+        keys.push_back(&upper.back());
     }
-    quickSort(keys, 0, count - 1);
-    for (int i = 0; i < count; ++i)
-        delete keys[i];
-    delete[] keys;
+    quickSort(keys.data(), 0, count - 1);
 }
 
 void KrvStringSet::swapEntries(KRVString** keys, int a, int b) {
@@ -219,10 +213,10 @@ int KrvStringSet::Cursor::setToNext() {
     return isValid();
 }
 
-KRVString* KrvStringSet::Cursor::element() const {
+KRVString KrvStringSet::Cursor::element() const {
     if (!isValid())
-        return nullptr;
-    return new KRVString(set->strings[position], static_cast<unsigned>(set->lengths[position]));
+        return KRVString();
+    return KRVString(set->strings[position], static_cast<unsigned>(set->lengths[position]));
 }
 
 const void* KrvStringSet::Cursor::value() const {

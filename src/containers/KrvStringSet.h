@@ -2,8 +2,11 @@
 // insertion order until sorted case-insensitively.
 #pragma once
 
+#include <memory>
+
+#include "text/KRVString.h"
+
 class IString;
-class KRVString;
 
 // The set owns its three arrays, never the texts: texts copied in by add()
 // stay allocated until the process ends, texts given to addString() belong
@@ -26,9 +29,9 @@ public:
         // Advances by one; 1 when still valid, else 0 (an invalid cursor does
         // not move).
         int setToNext();
-        // A new KRVString with the entry's text (its stored length); the
-        // caller owns it. Null when the cursor is invalid.
-        KRVString* element() const;
+        // The entry's text (its stored length) as a value of its own; empty
+        // when the cursor is invalid (isValid tells an empty entry apart).
+        KRVString element() const;
         // The entry's value pointer; null when invalid or none was stored.
         const void* value() const;
         int getPosition() const { return position; }
@@ -45,7 +48,7 @@ public:
     explicit KrvStringSet(int initialCapacity = 0);
     // The copy shares the source's text pointers.
     KrvStringSet(const KrvStringSet& other);
-    ~KrvStringSet();
+    ~KrvStringSet() = default;
 
     // Appends a NUL-terminated copy of the text's bytes with a null value.
     // Grows by 200 entries when full.
@@ -87,9 +90,9 @@ private:
     void quickSort(KRVString** keys, int lo, int hi);
     void swapEntries(KRVString** keys, int a, int b);
 
-    const char** strings;
-    int* lengths;
-    const void** values;
+    std::unique_ptr<const char*[]> strings;
+    std::unique_ptr<int[]> lengths;
+    std::unique_ptr<const void*[]> values;
     int capacity;
     int count;
 };

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cctype>
 #include <clocale>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,8 +18,8 @@ std::vector<std::string> textsOf(const KrvStringSet& set) {
     std::vector<std::string> out;
     KrvStringSet::Cursor c(set);
     for (; c.isValid(); c.setToNext()) {
-        std::unique_ptr<KRVString> s(c.element());
-        out.emplace_back(static_cast<char*>(*s), s->length());
+        const KRVString s = c.element();
+        out.emplace_back(s.bytes());
     }
     return out;
 }
@@ -175,19 +174,20 @@ TEST(KrvStringSetTest, AssignmentCopyAndRemoveAll) {
     EXPECT_EQ(b.containsElementWithKey(KRVString("a")), 0);
 }
 
-TEST(KrvStringSetTest, CursorGivesOwnedCopiesAndStopsAtTheEnd) {
+TEST(KrvStringSetTest, CursorGivesCopiesAndStopsAtTheEnd) {
     KrvStringSet set(2);
     static const char withNul[] = {'a', '\0', 'b'};
     set.addString(withNul, &set, 3);
     KrvStringSet::Cursor c(set);
     EXPECT_TRUE(c.isValid());
     EXPECT_EQ(c.writableSet(), nullptr);
-    std::unique_ptr<KRVString> s(c.element());
-    ASSERT_NE(s, nullptr);
-    EXPECT_EQ(*s, KRVString("a\0b", 3));
+    KRVString s = c.element();
+    EXPECT_EQ(s, KRVString("a\0b", 3));
+    s.upperCase(); // a copy: the set's text stays
+    EXPECT_EQ(std::string(set.stringAt(0), 3), std::string("a\0b", 3));
     EXPECT_EQ(c.value(), &set);
     EXPECT_EQ(c.setToNext(), 0);
-    EXPECT_EQ(c.element(), nullptr);
+    EXPECT_EQ(c.element(), KRVString());
     EXPECT_EQ(c.value(), nullptr);
     EXPECT_EQ(c.setToFirst(), 1);
     c.invalidate();
