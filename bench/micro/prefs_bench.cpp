@@ -60,15 +60,13 @@ struct Tree {
         write = getTargetToUCS2Converter(target);
     }
     ~Tree() {
-        KRVFactory::deleteConverter(read);
-        KRVFactory::deleteConverter(write);
         std::string cmd = "rm -rf '" + root + "'";
         if (std::system(cmd.c_str()) != 0)
             std::perror("rm");
     }
     std::string root;
-    Converter* read = nullptr;
-    Converter* write = nullptr;
+    ConverterPtr read;
+    ConverterPtr write;
 };
 
 Tree& tree() {
@@ -80,7 +78,7 @@ ResourceGroup* makeGroup() {
     return new ResourceGroup(KRVString("KR5250"), KRVString("/usr/krovane/SysDef//KR5250/pref"),
                              KRVString("/usr/krovane/krv/SysDef//KR5250/pref"), KRVString(""),
                              KRVString("/usr/krovane/krv/users/root/KR5250/pref"),
-                             KRVString("krvadmin"), nullptr, tree().read, tree().write);
+                             KRVString("krvadmin"), nullptr, tree().read.get(), tree().write.get());
 }
 
 void BM_ReadResourceData(benchmark::State& state) {

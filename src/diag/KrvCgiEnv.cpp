@@ -59,40 +59,40 @@ KRVString getTargetCodePageFromLocale(const KRVString& locale, KRVString& codePa
     return codePage;
 }
 
-Converter* getUCS2ToTargetConverter(const KRVString& target) {
+ConverterPtr getUCS2ToTargetConverter(const KRVString& target) {
     KRV_TRACE(0x3510);
     if (target == "unicode")
         return nullptr;
     KRVString to(target);
-    return KRVFactory::createConverter(static_cast<char*>(to), "unicode");
+    return KRVFactory::makeConverter(static_cast<char*>(to), "unicode");
 }
 
-Converter* getTargetToUCS2Converter(const KRVString& target) {
+ConverterPtr getTargetToUCS2Converter(const KRVString& target) {
     KRV_TRACE(0x3511);
     if (target == "unicode")
         return nullptr;
     KRVString from(target);
-    return KRVFactory::createConverter("unicode", static_cast<char*>(from));
+    return KRVFactory::makeConverter("unicode", static_cast<char*>(from));
 }
 
-Converter* getLatin1ToTargetConverter(const KRVString& target) {
+ConverterPtr getLatin1ToTargetConverter(const KRVString& target) {
     KRV_TRACE(0x3512);
     (void)target;
     return nullptr;
 }
 
-Converter* getTargetToLatin1Converter(const KRVString& target) {
+ConverterPtr getTargetToLatin1Converter(const KRVString& target) {
     KRV_TRACE(0x3513);
     (void)target;
     return nullptr;
 }
 
-Converter* getCodeToJobConverter() {
+ConverterPtr getCodeToJobConverter() {
     KRV_TRACE(0x3514);
     return nullptr;
 }
 
-Converter* getJobToCodeConverter() {
+ConverterPtr getJobToCodeConverter() {
     KRV_TRACE(0x3515);
     return nullptr;
 }

@@ -2,6 +2,7 @@
 // and its converters, catalog texts made ready for HTML, and the platform's fixed answers.
 #pragma once
 
+#include "fs/KRVFactory.h"
 #include "text/Converter.h"
 #include "text/KRVString.h"
 #include "diag/KrvMessage.h"
@@ -20,15 +21,15 @@ KRVString getKrvWebIpAddress(Converter* converter);
 // The code set of the first language-table row whose manager language version equals
 // locale exactly, else "88591"; codePage receives the same value.
 KRVString getTargetCodePageFromLocale(const KRVString& locale, KRVString& codePage);
-// Null when target is "unicode"; else a new converter (created by KRVFactory; delete it
-// with KRVFactory::deleteConverter) from UCS-2 to target / from target to UCS-2.
-Converter* getUCS2ToTargetConverter(const KRVString& target);
-Converter* getTargetToUCS2Converter(const KRVString& target);
+// Null when target is "unicode"; else a new converter, owned by the handle (released
+// through KRVFactory::deleteConverter), from UCS-2 to target / from target to UCS-2.
+ConverterPtr getUCS2ToTargetConverter(const KRVString& target);
+ConverterPtr getTargetToUCS2Converter(const KRVString& target);
 // Null: the platform needs no Latin-1 or job code-page conversion.
-Converter* getLatin1ToTargetConverter(const KRVString& target);
-Converter* getTargetToLatin1Converter(const KRVString& target);
-Converter* getCodeToJobConverter();
-Converter* getJobToCodeConverter();
+ConverterPtr getLatin1ToTargetConverter(const KRVString& target);
+ConverterPtr getTargetToLatin1Converter(const KRVString& target);
+ConverterPtr getCodeToJobConverter();
+ConverterPtr getJobToCodeConverter();
 // "00000".
 KRVString getNonCgiCodePage();
 // The process's current locale (all categories) as the platform names it; the error

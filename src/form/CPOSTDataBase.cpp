@@ -24,23 +24,12 @@ KRVString toKrv(const std::string& s) {
 
 } // namespace
 
-CPOSTDataBase::CPOSTDataBase() : received(0), escapeConverter(nullptr), valueConverter(nullptr) {
+CPOSTDataBase::CPOSTDataBase() : received(0), valueConverter(nullptr) {
     KRV_TRACE(0x2704);
 }
 
 CPOSTDataBase::~CPOSTDataBase() {
     KRV_TRACE(0x2705);
-    std::vector<KRVNoKeyElement*> entries;
-    // A plain link cursor: it does not look into elements that may be gone.
-    KRVLinkCursor cursor(*this);
-    for (cursor.setToFirst(); cursor.isValid(); cursor.setToNext())
-        entries.push_back(cursor.element());
-    removeAll();
-    // The registry clean-up at the end of a request may already have deleted them.
-    for (KRVNoKeyElement* e : entries)
-        if (KRVNoKeyElement::isRegistered(e))
-            delete e;
-    KRVFactory::deleteConverter(escapeConverter);
 }
 
 int CPOSTDataBase::GetPOSTData() {
@@ -60,7 +49,9 @@ int CPOSTDataBase::GetPOSTData() {
         KRV_TRACE_VALUE(rc);
         return rc;
     }
-    rc = SetConverter(escapeConverter);
+    Converter* given = nullptr;
+    rc = SetConverter(given);
+    escapeConverter.reset(given);
     if (rc != 0) {
         KRV_TRACE_POINT(0x2706, 3);
         KRV_TRACE_VALUE(rc);
@@ -71,7 +62,7 @@ int CPOSTDataBase::GetPOSTData() {
     work += "&";
     Internationalize(work);
     decodePairs(work);
-    KRVFactory::deleteConverter(escapeConverter);
+    escapeConverter.reset();
     return rc;
 }
 
@@ -132,7 +123,7 @@ void CPOSTDataBase::decodePairs(const KRVString& work) {
     }
 
     for (Field& f : fields)
-        add(new POSTentry(f.name, toKrv(f.value)));
+        emplace<POSTentry>(f.name, toKrv(f.value));
     KRV_TRACE_POINT(0x2707, 1);
     KRV_TRACE_VALUE(numberOfElements());
 }

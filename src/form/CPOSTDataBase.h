@@ -2,21 +2,23 @@
 // applies the locale the form names, and renders what was received for debugging.
 #pragma once
 
-#include "containers/KRVElementList.h"
+#include "containers/KRVOwningElementList.h"
+#include "fs/KRVFactory.h"
 #include "text/KRVString.h"
 
 class Converter;
 
 // The entries are POSTentry objects in the order their names first occur; the
-// decoded form owns them and deletes them with itself. Derived classes supply
+// decoded form owns them and deletes them with itself (those a registry clean-up
+// has not deleted first). Derived classes supply
 // reading the body and the converter for escaped characters.
-class CPOSTDataBase : public KRVElementList {
+class CPOSTDataBase : public KRVOwningElementList {
 public:
     // Empty list, empty raw data, no converters.
     CPOSTDataBase();
-    // Not virtual: the form is always destroyed through its own type. Deletes the
-    // entries that are still registered (a registry clean-up may have run first).
-    ~CPOSTDataBase();
+    // Deletes the entries that are still registered (a registry clean-up may have
+    // run first).
+    ~CPOSTDataBase() override;
     CPOSTDataBase(const CPOSTDataBase&) = delete;
     CPOSTDataBase& operator=(const CPOSTDataBase&) = delete;
 
@@ -74,7 +76,9 @@ public:
     // Reads the body into data (set empty first). 0, or a failure status with
     // data empty.
     virtual int ReadPOSTIn(KRVString& data) = 0;
-    // Sets converter for escaped characters (may set null). Non-zero stops decoding.
+    // Sets converter for escaped characters (may set null): a converter made by
+    // KRVFactory, which the form then owns until decoding ends. Non-zero stops
+    // decoding.
     virtual int SetConverter(Converter*& converter) = 0;
 
 private:
@@ -83,6 +87,6 @@ private:
 
     int received;
     KRVString rawData;
-    Converter* escapeConverter;
+    ConverterPtr escapeConverter; // only while GetPOSTData decodes
     Converter* valueConverter;
 };

@@ -3,7 +3,7 @@
 
 #include "fs/DirInterface.h"
 #include "prefs/GroupInfo.h"
-#include "containers/KRVElementList.h"
+#include "containers/KRVOwningElementList.h"
 #include "fs/KRVFactory.h"
 #include "fs/KrvFile.h"
 #include "diag/KrvMessage.h"
@@ -11,18 +11,10 @@
 
 namespace {
 
-// Deletes the entries a directory listing created (they are registered, not owned).
-void deleteEntries(KRVElementList& list) {
-    KRVElementCursor c(list);
-    for (c.setToFirst(); c.isValid(); c.setToNext())
-        delete c.element();
-    list.removeAll();
-}
-
 // Lists dirName with pattern; 0 when it could not be opened, -1 when it could not be
 // read, else 1.
 int listDirectory(const char* dirName, const char* pattern, Converter* converter,
-                  KRVElementList& entries, int& rc) {
+                  KRVOwningElementList& entries, int& rc) {
     KRVString name(dirName);
     DirInterface dir(name, converter);
     if (!dir.openDir(rc))
@@ -72,16 +64,16 @@ void ObjectListsBase::clearLists() {
 
 int ObjectListsBase::prepare(const char* dirName, const char* objKind, int& rc) {
     KRV_TRACE(0x2904);
-    KRVElementList entries;
-    const int listed = listDirectory(dirName, "*", converter, entries, rc);
-    // The directory is asked once per name: index its entries once.
-    entryNames.reserve(static_cast<size_t>(entries.numberOfElements()));
+    int listed = 0;
     {
+        KRVOwningElementList entries;
+        listed = listDirectory(dirName, "*", converter, entries, rc);
+        // The directory is asked once per name: index its entries once.
+        entryNames.reserve(static_cast<size_t>(entries.numberOfElements()));
         KRVElementCursor c(entries);
         for (c.setToFirst(); c.isValid(); c.setToNext())
             entryNames.insert(std::string(c.element()->getKey().bytes()));
     }
-    deleteEntries(entries);
     if (listed != 1) {
         KRV_TRACE_POINT(0x2904, 1);
         KRV_TRACE_VALUE(rc);
@@ -157,12 +149,11 @@ int ObjectListsBase::setGroupLists(error_code_struct& err, int& rc) {
 int ObjectListsBase::setTerminalLists(int& rc) {
     KRV_TRACE(0x2907);
     clearLists();
-    KRVElementList entries;
+    KRVOwningElementList entries;
     const int listed = listDirectory(KRV_TERMINALS_DIR, "*.krt", converter, entries, rc);
     if (listed != 1) {
         KRV_TRACE_POINT(0x2907, 1);
         KRV_TRACE_VALUE(rc);
-        deleteEntries(entries);
         return CUL_BOOTPTAB_ACCESS;
     }
     KRVElementCursor c(entries);
@@ -175,7 +166,6 @@ int ObjectListsBase::setTerminalLists(int& rc) {
         withPrefs.add(KRVString(name.data(), static_cast<unsigned>(name.size())));
         withPrefsIndex.insert(std::move(name));
     }
-    deleteEntries(entries);
     return CUL_NO_ERROR;
 }
 
@@ -207,11 +197,9 @@ int ObjectListsBase::hasPrefFile(const KRVString& name, const KRVString& kind) {
     } else if (client == "ZOLTA") {
         path += "ZOLTA";
     }
-    KrvFile* file = KRVFactory::createApplPrefFile(path, converter);
+    KrvFilePtr file = KRVFactory::makeApplPrefFile(path, converter);
     int rc = 0;
-    const int exists = file->fileExist(rc) == 1 ? 1 : 0;
-    KRVFactory::deleteKrvFile(file);
-    return exists;
+    return file->fileExist(rc) == 1 ? 1 : 0;
 }
 
 void ObjectListsBase::getObjsWithPrefs(KrvStringSet& out) const {

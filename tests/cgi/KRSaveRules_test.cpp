@@ -16,15 +16,11 @@ KRVString k(const std::string& s) {
 }
 
 struct Converters {
-    Converter* latin1 = getTargetToUCS2Converter(KRVString("88591"));
-    Converter* eucJp = nullptr;
+    ConverterPtr latin1 = getTargetToUCS2Converter(KRVString("88591"));
+    ConverterPtr eucJp;
     Converters() {
         KRVString code;
         eucJp = getTargetToUCS2Converter(getTargetCodePageFromLocale(KRVString("JA_JP"), code));
-    }
-    ~Converters() {
-        KRVFactory::deleteConverter(latin1);
-        KRVFactory::deleteConverter(eucJp);
     }
 };
 
@@ -63,8 +59,8 @@ TEST(SaveValues, VerdictsInBothPageCodeSets) {
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
-        EXPECT_EQ(checkSaveValue(k(r.value), c.latin1), r.latin1);
-        EXPECT_EQ(checkSaveValue(k(r.value), c.eucJp), r.eucJp);
+        EXPECT_EQ(checkSaveValue(k(r.value), c.latin1.get()), r.latin1);
+        EXPECT_EQ(checkSaveValue(k(r.value), c.eucJp.get()), r.eucJp);
     }
     // Without a converter the bytes are the characters.
     EXPECT_EQ(checkSaveValue(k("a\x01"), nullptr), KRV_VALUE_CONTROL);

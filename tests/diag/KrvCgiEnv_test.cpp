@@ -135,8 +135,8 @@ TEST(CgiCodePages, ConvertersBetweenUcs2AndTheTarget) {
     EXPECT_EQ(getCodeToJobConverter(), nullptr);
     EXPECT_EQ(getJobToCodeConverter(), nullptr);
 
-    Converter* toUcs2 = getTargetToUCS2Converter(KRVString("ISO8859-1"));
-    Converter* fromUcs2 = getUCS2ToTargetConverter(KRVString("ISO8859-1"));
+    ConverterPtr toUcs2 = getTargetToUCS2Converter(KRVString("ISO8859-1"));
+    ConverterPtr fromUcs2 = getUCS2ToTargetConverter(KRVString("ISO8859-1"));
     ASSERT_NE(toUcs2, nullptr);
     ASSERT_NE(fromUcs2, nullptr);
     KRVString latin("caf\xe9"), ucs2, back;
@@ -145,9 +145,6 @@ TEST(CgiCodePages, ConvertersBetweenUcs2AndTheTarget) {
     EXPECT_EQ(ucs2.length(), 8u);
     EXPECT_EQ(fromUcs2->Convert(ucs2, back, rc), 0);
     EXPECT_EQ(str(back), "caf\xe9");
-    KRVFactory::deleteConverter(toUcs2);
-    KRVFactory::deleteConverter(fromUcs2);
-    EXPECT_EQ(toUcs2, nullptr);
 }
 
 TEST(CgiCodePages, PlatformLocaleName) {

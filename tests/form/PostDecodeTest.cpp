@@ -174,24 +174,23 @@ class PostConvert : public PostDecode {
 protected:
     void SetUp() override {
         PostDecode::SetUp();
-        conv = KRVFactory::createConverter("UTF-8", "ISO8859-1");
+        conv = KRVFactory::makeConverter("UTF-8", "ISO8859-1");
         ASSERT_NE(nullptr, conv);
         ASSERT_EQ(0, conv->openFailed());
     }
-    void TearDown() override { KRVFactory::deleteConverter(conv); }
-    Converter* conv = nullptr;
+    ConverterPtr conv;
 };
 
 TEST_F(PostConvert, ConvertDataConvertsEveryValueAfterDecoding) {
     BodyForm form("a=%E9&b=x&a=%E8&%E9=1");
     ASSERT_EQ(0, form.GetPOSTData());
-    form.convertData(conv);
+    form.convertData(conv.get());
     EXPECT_EQ((Entries{{"a", "\xC3\xA9,\xC3\xA8"}, {"b", "x"}, {"%E9", "1"}}), entriesOf(form));
 }
 
 TEST_F(PostConvert, ConverterSetBeforeDecodingConvertsFirstValuesOnly) {
     BodyForm form("a=%E9&a=%E8");
-    form.convertData(conv); // empty form: nothing to convert yet
+    form.convertData(conv.get()); // empty form: nothing to convert yet
     ASSERT_EQ(0, form.GetPOSTData());
     EXPECT_EQ((Entries{{"a", "\xC3\xA9,\xE8"}}), entriesOf(form));
 }

@@ -93,11 +93,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     unsetenv("VOPRA_I18N");
     IString::disableInternationalization();
     setenv("REQUEST_METHOD", "POST", 1);
-    gLatin1 = getTargetToUCS2Converter(KRVString("88591"));
+    gLatin1 = getTargetToUCS2Converter(KRVString("88591")).release();
     KRVString code;
     KRVString ja = getTargetCodePageFromLocale(KRVString("JA_JP"), code);
-    gEucJp = getTargetToUCS2Converter(ja);
-    gEucJpBack = getUCS2ToTargetConverter(ja);
+    gEucJp = getTargetToUCS2Converter(ja).release();
+    gEucJpBack = getUCS2ToTargetConverter(ja).release();
     return 0;
 }
 
