@@ -13,6 +13,7 @@
 #include "fs/KRVFactory.h"
 #include "fs/KrvFile.h"
 #include "fs/KrvReadLimit.h"
+#include "text/KrvConversionException.h"
 #include "psa/KrvTrace.h"
 #include "prefs/Resource.h"
 
@@ -60,9 +61,9 @@ std::string_view keyOf(const KRVString& name) {
 
 // Refuses a file too large to read (rc EFBIG); 0 also when its size is unknown.
 // A level file opened for writing that does not exist yet has nothing to read.
-int sizeAllowed(KrvFile* file, int& rc) {
+int sizeAllowed(KrvFile& file, int& rc) {
     int size = 0;
-    if (!file->getFileSize(size, rc)) {
+    if (!file.getFileSize(size, rc)) {
         if (rc != ENOENT)
             return 0;
         rc = 0;
@@ -85,8 +86,7 @@ ResourceGroup::ResourceGroup(const KRVString& client, const KRVString& controlFi
                              Converter* nameConverter, Converter* readConverter,
                              Converter* writeConverter)
     : client(client), controlFile(controlFile), xSystemFile(xSystemFile), xGroupFile(xGroupFile),
-      xUserFile(xUserFile), userExec(userExec), systemFile(nullptr), groupFile(nullptr),
-      userFile(nullptr), nameConverter(nameConverter), readConverter(readConverter),
+      xUserFile(xUserFile), userExec(userExec), nameConverter(nameConverter), readConverter(readConverter),
       writeConverter(writeConverter), cursor(resources) {
     KRV_TRACE(0x2C01);
 }
@@ -94,11 +94,9 @@ ResourceGroup::ResourceGroup(const KRVString& client, const KRVString& controlFi
 ResourceGroup::~ResourceGroup() {
     KRV_TRACE(0x2C02);
     cleanupFiles();
-    KRVElementCursor c(resources);
-    for (c.setToFirst(); c.isValid(); c.setToNext())
-        delete c.element();
-    resources.removeAll();
+    // The index views the records' names: empty it before they go.
     byName.clear();
+    resources.destroyAll();
 }
 
 Resource* ResourceGroup::findResource(const KRVString& name) const {
@@ -118,36 +116,47 @@ bool ResourceGroup::reserveFor(const KRVString& text) {
     return true;
 }
 
-void ResourceGroup::append(Resource* r) {
-    resources.add(r);
+Resource* ResourceGroup::append(const KRVString& name, const KRVString& controlValue) {
+    Resource* r = resources.emplace<Resource>(name, controlValue);
     byName.emplace(keyOf(r->getName()), r);
+    return r;
 }
 
 Resource* ResourceGroup::findOrAppend(const KRVString& name) {
     KRV_TRACE(0x2C04);
     Resource* r = findResource(name);
-    if (r == nullptr) {
-        r = new Resource(name, KRVString());
-        append(r);
-    }
-    return r;
+    return r != nullptr ? r : append(name, KRVString());
 }
 
-int ResourceGroup::openLevel(KrvFile*& file, const KRVString& fileName, unsigned groupAuth,
-                             unsigned otherAuth, const KRVString& owner, int ownerType, bool write,
-                             KRVString& text, int& rc) {
+int ResourceGroup::readWhole(KrvFile& file, KRVString& text, int& rc) {
+    if (!sizeAllowed(file, rc))
+        return 0;
+    int bytesRead = 0;
+    try {
+        return file.readAllFile(text, bytesRead, rc);
+    } catch (const KrvConversionException& e) {
+        // Values read with substitutions would be shown (and saved back) altered.
+        lossyFile = e.getConvFile();
+        rc = EILSEQ;
+        return 0;
+    }
+}
+
+int ResourceGroup::openLevel(KrvFilePtr& file, const KRVString& fileName, unsigned groupAuth,
+                             unsigned otherAuth, const KRVString& owner, ownertype ownerType,
+                             bool write, KRVString& text, int& rc) {
     KRV_TRACE(0x2C05);
-    file = KRVFactory::createApplPrefFile(fileName, nameConverter);
+    file = KRVFactory::makeApplPrefFile(fileName, nameConverter);
     file->setConverters(readConverter, writeConverter);
     const int opened =
         write ? file->openFile(READWRITE, rc, YES, YES, RWXACCESS, groupAuth, otherAuth, owner,
-                               static_cast<ownertype>(ownerType))
+                               ownerType)
               : file->openFile(READONLY, rc, NO, NO, NOACCESS, NOACCESS, NOACCESS, KRVString(),
                                NO_OWNER);
     if (!opened && !write && rc == ENOENT) {
         // Only read: a missing file or directory is an empty level, and stays missing.
         rc = 0;
-        KRVFactory::deleteKrvFile(file);
+        file.reset();
         return 1;
     }
     if (!opened) {
@@ -155,17 +164,14 @@ int ResourceGroup::openLevel(KrvFile*& file, const KRVString& fileName, unsigned
         KRV_TRACE_VALUE(rc);
         return 0;
     }
-    int bytesRead = 0;
-    if (!sizeAllowed(file, rc) || !file->readAllFile(text, bytesRead, rc)) {
+    if (!readWhole(*file, text, rc)) {
         KRV_TRACE_POINT(0x2C05, 2);
         KRV_TRACE_VALUE(rc);
         return -1;
     }
-    if (!write) {
-        int ignored = 0;
-        file->closeFileAbort(ignored);
-        KRVFactory::deleteKrvFile(file);
-    }
+    // Only read: released at once (which discards, as nothing was written).
+    if (!write)
+        file.reset();
     return 1;
 }
 
@@ -176,58 +182,39 @@ void ResourceGroup::setWrittenLevels(unsigned levels) {
 int ResourceGroup::readResourceData(int& rc) {
     KRV_TRACE(0x2C06);
     rc = 0;
+    lossyFile = KRVString();
     // Level files of an earlier read would otherwise be lost while still open.
     cleanupFiles();
 
-    KrvFile* control = KRVFactory::createApplPrefFile(controlFile, nameConverter);
+    // Released on every return; releasing discards, as nothing is written to it.
+    KrvFilePtr control = KRVFactory::makeApplPrefFile(controlFile, nameConverter);
     control->setConverters(readConverter, writeConverter);
     if (!control->openFile(READONLY, rc, NO, NO, NOACCESS, NOACCESS, NOACCESS, KRVString(),
                            NO_OWNER)) {
         KRV_TRACE_POINT(0x2C06, 1);
         KRV_TRACE_VALUE(rc);
-        int ignored = 0;
-        control->closeFileAbort(ignored);
-        KRVFactory::deleteKrvFile(control);
         return CRS_CONTROL_OPEN;
     }
     KRVString text;
-    int bytesRead = 0;
-    int ok = sizeAllowed(control, rc);
-    try {
-        if (ok)
-            ok = control->readAllFile(text, bytesRead, rc);
-    } catch (...) {
-        // A lossy conversion is the caller's to report; the file is released first.
-        int ignored = 0;
-        control->closeFileAbort(ignored);
-        KRVFactory::deleteKrvFile(control);
-        throw;
-    }
-    if (!ok) {
+    if (!readWhole(*control, text, rc)) {
         KRV_TRACE_POINT(0x2C06, 2);
         KRV_TRACE_VALUE(rc);
-        int ignored = 0;
-        control->closeFileAbort(ignored);
-        KRVFactory::deleteKrvFile(control);
         return CRS_CONTROL_READ;
     }
     // Every control line makes a record; a repeated name is found first by lookups.
     if (!reserveFor(text)) {
         rc = EFBIG;
         KRV_TRACE_POINT(0x2C06, 3);
-        int ignored = 0;
-        control->closeFileAbort(ignored);
-        KRVFactory::deleteKrvFile(control);
         return CRS_CONTROL_READ;
     }
     controlNames.clear();
     krvprefs::forEachResourceLine(text, [this](const KRVString& name, const KRVString& value) {
-        append(new Resource(name, value));
+        append(name, value);
         controlNames.emplace(name.bytes());
     });
     int closeRc = 0;
     control->closeFile(closeRc);
-    KRVFactory::deleteKrvFile(control);
+    control.reset();
 
     if (xSystemFile.length() != 0) {
         text = KRVString();
@@ -304,7 +291,7 @@ std::map<std::string, std::string> readValues(const KRVString& text) {
 
 } // namespace
 
-int ResourceGroup::writeLevel(KrvFile* file, const KRVString& readText,
+int ResourceGroup::writeLevel(KrvFile& file, const KRVString& readText,
                               const KRVString& (Resource::*value)() const, int& rc) {
     // Hand-kept lines (comments, blank lines) and the lines of unchanged resources
     // stay as they were; a changed resource is written where it stood first. The
@@ -365,44 +352,44 @@ int ResourceGroup::writeLevel(KrvFile* file, const KRVString& readText,
         return 1;
     KRVString text(out.data(), static_cast<unsigned>(out.size()));
     int written = 0;
-    return file->writeFile(text, written, rc);
+    return file.writeFile(text, written, rc);
 }
 
 int ResourceGroup::updateXServerFiles(int& rc) {
     KRV_TRACE(0x2C07);
     rc = 0;
-    if (systemFile != nullptr && !writeLevel(systemFile, systemText, &Resource::getSystemValue, rc))
+    if (systemFile && !writeLevel(*systemFile, systemText, &Resource::getSystemValue, rc))
         return CRS_SYSTEM_WRITE;
-    if (groupFile != nullptr && !writeLevel(groupFile, groupText, &Resource::getGroupValue, rc))
+    if (groupFile && !writeLevel(*groupFile, groupText, &Resource::getGroupValue, rc))
         return CRS_GROUP_WRITE;
-    if (userFile != nullptr && !writeLevel(userFile, userText, &Resource::getUserValue, rc))
+    if (userFile && !writeLevel(*userFile, userText, &Resource::getUserValue, rc))
         return CRS_USER_WRITE;
-    if (systemFile != nullptr) {
+    if (systemFile) {
         if (!systemFile->closeFile(rc))
             return CRS_SYSTEM_CLOSE;
-        KRVFactory::deleteKrvFile(systemFile);
+        systemFile.reset();
     }
-    if (groupFile != nullptr) {
+    if (groupFile) {
         if (!groupFile->closeFile(rc))
             return CRS_GROUP_CLOSE;
-        KRVFactory::deleteKrvFile(groupFile);
+        groupFile.reset();
     }
-    if (userFile != nullptr) {
+    if (userFile) {
         if (!userFile->closeFile(rc))
             return CRS_USER_CLOSE;
-        KRVFactory::deleteKrvFile(userFile);
+        userFile.reset();
     }
     return CRS_NO_ERROR;
 }
 
 void ResourceGroup::cleanupFiles() {
     KRV_TRACE(0x2C08);
-    for (KrvFile** f : {&systemFile, &groupFile, &userFile}) {
-        if (*f == nullptr)
+    for (KrvFilePtr* f : {&systemFile, &groupFile, &userFile}) {
+        if (!*f)
             continue;
         int rc = 0;
         (*f)->closeFileAbort(rc);
-        KRVFactory::deleteKrvFile(*f);
+        f->reset();
     }
     systemText = groupText = userText = KRVString();
 }
@@ -511,10 +498,8 @@ int ResourceGroup::deleteResource(const KRVString& name) {
         return 0;
     // The index views r's name: drop the entry while r lives.
     byName.erase(keyOf(key));
-    const int removed = resources.removeElementWithKey(key);
     cursor.invalidate();
-    // The group owns its records: a record taken out of the list is deleted here.
-    delete r;
+    const int removed = resources.destroyElementWithKey(key);
     // A repeated control line of the same name now comes first.
     if (resources.locateElementWithKey(key, cursor)) {
         Resource* next = static_cast<Resource*>(cursor.element());

@@ -8,11 +8,12 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "containers/KRVElementList.h"
+#include "containers/KRVOwningElementList.h"
+#include "fs/KRVFactory.h"
+#include "fs/KrvFileCodes.h"
 #include "text/KRVString.h"
 
 class Converter;
-class KrvFile;
 class Resource;
 
 // Return codes of readResourceData and updateXServerFiles (the CRS codes).
@@ -79,9 +80,11 @@ public:
     // written level's file is created, with its missing directories, when the levels
     // are written back. A link on the way to a level file is that level's open error. Open or read failures of a level
     // discard all level files opened so far. rc: errno of the failing file operation.
-    // The list keeps what was read up to a failure. A lossy conversion of a file
-    // propagates KrvConversionException (files opened so far stay with this object).
-    // Calling it again first discards level files still open from an earlier call.
+    // The list keeps what was read up to a failure. A file that converts only with
+    // substitutions (KrvConversionException) is that file's read error
+    // (CRS_CONTROL_READ or the level's CRS_*_READ) with rc EILSEQ; getLossyFile then
+    // names it. Calling it again first discards level files still open from an
+    // earlier call.
     int readResourceData(int& rc);
     // Writes each open level to a new file, then commits system, group and user file
     // in that order. The new file keeps the text that was read: lines that hold no
@@ -94,6 +97,9 @@ public:
     int updateXServerFiles(int& rc);
     // Closes each open level file discarding what was written, and releases it.
     void cleanupFiles();
+    // The file name (as the file layer used it) whose conversion lost characters in
+    // the last readResourceData; empty when none did.
+    const KRVString& getLossyFile() const { return lossyFile; }
 
     const KRVString& getClient() const;
     const KRVString& getControlFile() const;
@@ -103,7 +109,7 @@ public:
     const KRVString& getUserExec() const;
 
     // The records (Resource*) in order: control file order, then names first met in
-    // the system, group and user files. The group keeps ownership of the records;
+    // the system, group and user files. The group owns the records;
     // callers walk the list but do not add or remove records (lookups by name go
     // through an index kept beside it).
     KRVElementList& getResources() const;
@@ -136,24 +142,29 @@ public:
 private:
     Resource* findResource(const KRVString& name) const;
     // Writes one level's new file from the text it was read with; 0 on a failed write.
-    int writeLevel(KrvFile* file, const KRVString& readText,
+    int writeLevel(KrvFile& file, const KRVString& readText,
                    const KRVString& (Resource::*value)() const, int& rc);
     Resource* findOrAppend(const KRVString& name);
-    // Appends r to the list; it becomes the indexed record of its name unless an
+    // Appends a new record; it becomes the indexed record of its name unless an
     // earlier record has that name.
-    void append(Resource* r);
+    Resource* append(const KRVString& name, const KRVString& controlValue);
     // Makes room in the index for every line of text being a new name; false (and
     // nothing reserved) when the records of all files read would then exceed
     // kMaxRecords, which bounds a request's memory.
     bool reserveFor(const KRVString& text);
     // Opens a level file and reads it: read-write (creating it and its directories)
     // when write is set, else read-only, closed again and left null (missing: empty
-    // text). 0 when the open failed, -1 when the read failed, 1 on success.
-    int openLevel(KrvFile*& file, const KRVString& fileName, unsigned groupAuth, unsigned otherAuth,
-                  const KRVString& owner, int ownerType, bool write, KRVString& text, int& rc);
+    // text). 0 when the open failed, -1 when the read failed (a lossy conversion
+    // too), 1 on success.
+    int openLevel(KrvFilePtr& file, const KRVString& fileName, unsigned groupAuth,
+                  unsigned otherAuth, const KRVString& owner, ownertype ownerType, bool write,
+                  KRVString& text, int& rc);
+    // Reads the whole of an open file; a lossy conversion is a failed read (rc
+    // EILSEQ) that records the file in lossyFile.
+    int readWhole(KrvFile& file, KRVString& text, int& rc);
 
     KRVString client;
-    mutable KRVElementList resources;
+    mutable KRVOwningElementList resources;
     // First record of each name: lookups stay constant time for files of any length.
     // A key views the bytes of its record's name, which never changes.
     std::unordered_map<std::string_view, Resource*> byName;
@@ -162,9 +173,10 @@ private:
     KRVString xGroupFile;
     KRVString xUserFile;
     KRVString userExec;
-    KrvFile* systemFile;
-    KrvFile* groupFile;
-    KrvFile* userFile;
+    KrvFilePtr systemFile;
+    KrvFilePtr groupFile;
+    KrvFilePtr userFile;
+    KRVString lossyFile;
     // Names of the control file's lines.
     std::set<std::string> controlNames;
     // The level texts as read, the base of the rewrite.

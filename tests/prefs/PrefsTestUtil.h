@@ -52,17 +52,10 @@ private:
 
 // UTF-8 <-> host-order UCS-2 converters for the preference files.
 struct Converters {
-    Converters()
-        : read(KRVFactory::createConverter("UTF-8", "unicode")),
-          write(KRVFactory::createConverter("unicode", "UTF-8")) {}
-    ~Converters() {
-        KRVFactory::deleteConverter(read);
-        KRVFactory::deleteConverter(write);
-    }
-    Converters(const Converters&) = delete;
-    Converters& operator=(const Converters&) = delete;
-    Converter* read;
-    Converter* write;
+    ConverterPtr readOwner = KRVFactory::makeConverter("UTF-8", "unicode");
+    ConverterPtr writeOwner = KRVFactory::makeConverter("unicode", "UTF-8");
+    Converter* read = readOwner.get();
+    Converter* write = writeOwner.get();
 };
 
 // Runs one test of this binary with the users and groups of db visible through

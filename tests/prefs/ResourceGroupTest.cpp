@@ -14,6 +14,8 @@
 #include "containers/KRVElementList.h"
 #include "PrefsTestUtil.h"
 #include "prefs/Resource.h"
+#include "fs/KRVFactory.h"
+#include "fs/KrvInstallRoot.h"
 #include "fs/KrvRequester.h"
 #include "prefs/ResourceGroup.h"
 
@@ -329,6 +331,46 @@ TEST_F(ResourceGroupTest, Failures) {
     EXPECT_EQ(zrdktest::readFile(tree.host(kGroup)), ucs2be("a: g\n"));
     struct stat st;
     EXPECT_NE(stat(tree.host("/usr/krovane/krv/users/nosuchuser-zrdk").c_str(), &st), 0);
+}
+
+// A file that converts only with substitutions is its own level's read error;
+// the group names it, and level files opened before it are discarded.
+TEST_F(ResourceGroupTest, LossyConversionIsTheReadErrorOfItsLevel) {
+    ConverterPtr toLatin1 = KRVFactory::makeConverter("ISO8859-1", "unicode");
+    ConverterPtr fromLatin1 = KRVFactory::makeConverter("unicode", "ISO8859-1");
+    const struct Row {
+        const std::string* lossy;
+        int crs;
+    } rows[] = {
+        {&kControl, CRS_CONTROL_READ},
+        {&kSystem, CRS_SYSTEM_READ},
+        {&kGroup, CRS_GROUP_READ},
+        {&kUser, CRS_USER_READ},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(*row.lossy);
+        for (const std::string* f : {&kControl, &kSystem, &kGroup, &kUser})
+            write(*f, f == row.lossy ? "a: \xE6\x97\xA5\n" : "a: caf\xC3\xA9\n");
+        ResourceGroup g("KR5250", text(kControl), text(kSystem), text(kGroup), text(kUser),
+                        "root", nullptr, toLatin1.get(), fromLatin1.get());
+        g.setWrittenLevels(LEVEL_ALL);
+        int rc = 0;
+        EXPECT_EQ(g.readResourceData(rc), row.crs);
+        EXPECT_EQ(rc, EILSEQ);
+        EXPECT_EQ(bytes(g.getLossyFile()), krvRootPath(row.lossy->c_str()));
+        EXPECT_EQ(g.updateXServerFiles(rc), CRS_NO_ERROR); // nothing left open
+        for (const std::string* f : {&kSystem, &kGroup, &kUser})
+            EXPECT_EQ(entries(tree.host(*f).substr(0, tree.host(*f).rfind('/'))),
+                      std::vector<std::string>{"pref"});
+    }
+    // A later read that converts cleanly names no file.
+    ResourceGroup g("KR5250", text(kControl), text(""), text(""), text(kUser), "root", nullptr,
+                    toLatin1.get(), fromLatin1.get());
+    int rc = 0;
+    ASSERT_EQ(g.readResourceData(rc), CRS_USER_READ);
+    write(kUser, "a: 1\n");
+    ASSERT_EQ(g.readResourceData(rc), CRS_NO_ERROR);
+    EXPECT_EQ(g.getLossyFile().length(), 0u);
 }
 
 TEST_F(ResourceGroupTest, LevelsOnlyReadCreateNothing) {
