@@ -7,10 +7,15 @@
 
 class FileEntry : public KRVElement {
 public:
+    // Values of the current flag.
+    enum : int {
+        LISTED = 0,  // found in the directory
+        CURRENT = 1, // the value currently set
+    };
     // key: the file's full path as a client station names it (the value kept
     // in preference files); name: the file name without directory; owner: the
-    // user in whose directory it lies; current: 1 for the value currently set,
-    // 0 for an entry found in the directory. Null pointers count as empty.
+    // user in whose directory it lies; current: CURRENT or LISTED. Null pointers
+    // count as empty.
     FileEntry(const char* key, const char* name, const char* owner, int current);
     FileEntry(const KRVString& key, const KRVString& name, const KRVString& owner, int current);
     ~FileEntry() override;

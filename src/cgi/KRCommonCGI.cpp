@@ -271,7 +271,7 @@ KRVString KRCommonCGI::pageText(const char* id) {
 void KRCommonCGI::renderHtml() {
     KRV_TRACE(0x2610);
     buildHiddenVariables();
-    readHtmlTemplate(1);
+    readHtmlTemplate(YES);
     buffer.init(templateText, 2 * static_cast<int>(templateText.length()),
                 converters[KRV_CONV_OUTPUT]);
     const ClientTexts* texts = textsFor(clientType);

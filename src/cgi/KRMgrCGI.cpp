@@ -96,13 +96,13 @@ void pageText(KRVString& text) {
 
 // Reads the whole file again without its read converter and converts the
 // text here, keeping what a lossy conversion (-2) produced.
-int readLossy(KrvFile* file, Converter* readConverter, Converter* writeConverter, KRVString& text,
+int readLossy(KrvFile& file, Converter* readConverter, Converter* writeConverter, KRVString& text,
               int& rc) {
-    file->setConverters(nullptr, writeConverter);
+    file.setConverters(nullptr, writeConverter);
     KRVString raw;
     int bytesRead = 0;
-    int ok = file->readAllFile(raw, bytesRead, rc);
-    file->setConverters(readConverter, writeConverter);
+    int ok = file.readAllFile(raw, bytesRead, rc);
+    file.setConverters(readConverter, writeConverter);
     if (!ok)
         return 0;
     if (!readConverter) {
@@ -120,19 +120,16 @@ int readLossy(KrvFile* file, Converter* readConverter, Converter* writeConverter
 
 KRMgrCGI::KRMgrCGI()
     : headerWritten(0), quietErrors(0), scopeType(0), krvTerm(0), krvAdmin(0), environmentSet(0),
-      quoteStr("\""), quoteEntity("&quot;"), errorCode(), isJavaCGI(0), converters(),
-      savedLocale(nullptr) {
+      quoteStr("\""), quoteEntity("&quot;"), errorCode(), isJavaCGI(0) {
     KRV_TRACE(0x1900);
     errorCode.bytesProvided = static_cast<int32_t>(sizeof(errorCode));
 
     const char* current = std::setlocale(LC_ALL, nullptr);
-    if (current) {
-        savedLocale = new char[std::strlen(current) + 1];
-        std::strcpy(savedLocale, current);
-    }
+    if (current)
+        savedLocale = current;
 
-    converters[KRV_CONV_CODE_TO_JOB] = getCodeToJobConverter();
-    converters[KRV_CONV_JOB_TO_CODE] = getJobToCodeConverter();
+    converters.set(KRV_CONV_CODE_TO_JOB, getCodeToJobConverter());
+    converters.set(KRV_CONV_JOB_TO_CODE, getJobToCodeConverter());
     KRVString markerPath(kTraceMarker);
     if (Converter* c = converters[KRV_CONV_CODE_TO_JOB]) {
         convertInPlace(c, quoteStr);
@@ -144,21 +141,16 @@ KRMgrCGI::KRMgrCGI()
         KRVString("<INPUT TYPE=") + quoteStr + "HIDDEN" + quoteStr + " " + "NAME=" + quoteStr;
     tokenPrefix = quoteStr + "KRV_SUB_";
 
-    KrvFile* marker = KRVFactory::createSimpleFile(markerPath, nullptr);
+    KrvFilePtr marker = KRVFactory::makeSimpleFile(markerPath, nullptr);
     int rc = 0;
     if (!marker || !marker->fileExist(rc))
         gIsTraceOn = 0;
-    KRVFactory::deleteKrvFile(marker);
 }
 
 KRMgrCGI::~KRMgrCGI() {
     KRV_TRACE(0x1901);
-    for (Converter*& c : converters)
-        KRVFactory::deleteConverter(c);
     if (savedLocale)
-        std::setlocale(LC_ALL, savedLocale);
-    delete[] savedLocale;
-    savedLocale = nullptr;
+        std::setlocale(LC_ALL, savedLocale->c_str());
 }
 
 char KRMgrCGI::quoteChar() const {
@@ -577,14 +569,15 @@ void KRMgrCGI::appendLocale() {
 
 int KRMgrCGI::readHtmlTemplate(int reportError) {
     KRV_TRACE(0x1920);
-    KrvFile* file =
-        KRVFactory::createHtmlTemplateFile(htmlTemplate, converters[KRV_CONV_CODE_TO_JOB]);
+    KrvFilePtr file =
+        KRVFactory::makeHtmlTemplateFile(htmlTemplate, converters[KRV_CONV_CODE_TO_JOB]);
     int rc = 0;
     int ok = 0;
     if (file) {
         file->setConverters(converters[KRV_CONV_UCS2_TO_TARGET],
                             converters[KRV_CONV_TARGET_TO_UCS2]);
-        ok = file->openFile(1, rc, 0, 0, 0, 0, 0, KRVString(), NO_OWNER) == 1;
+        ok = file->openFile(READONLY, rc, NO, NO, NOACCESS, NOACCESS, NOACCESS, KRVString(),
+                            NO_OWNER) == 1;
         int size = 0;
         if (ok && file->getFileSize(size, rc) != 1)
             ok = 0;
@@ -603,7 +596,7 @@ int KRMgrCGI::readHtmlTemplate(int reportError) {
                 lossy.sendMsg();
                 // Take the text with its substitutions rather than the
                 // unconverted bytes the failed read left behind.
-                ok = readLossy(file, converters[KRV_CONV_UCS2_TO_TARGET],
+                ok = readLossy(*file, converters[KRV_CONV_UCS2_TO_TARGET],
                                converters[KRV_CONV_TARGET_TO_UCS2], templateText, rc);
             }
             int closeRc = 0;
@@ -612,11 +605,11 @@ int KRMgrCGI::readHtmlTemplate(int reportError) {
     } else {
         rc = ENOMEM;
     }
-    if (!ok && reportError == 1) {
-        KRVFactory::deleteKrvFile(file);
+    if (!ok && reportError == YES) {
+        file.reset(); // the error page ends the process
         raiseError("KRV7001", htmlTemplate, 255, KrvMessage(rc));
     }
-    KRVFactory::deleteKrvFile(file);
+    file.reset();
     templateText.stripTrailing();
     return ok ? 1 : 0;
 }
@@ -685,20 +678,20 @@ void KRMgrCGI::restoreEnvironment() {
 
 void KRMgrCGI::createFileConverters(const KRVString& forLocale) {
     KRV_TRACE(0x1923);
-    // A second call replaces the converters instead of leaking them.
+    // A second call replaces the converters of an earlier one.
     deleteFileConverters();
-    KRVFactory::deleteConverter(converters[KRV_CONV_OUTPUT]);
-    KRVFactory::deleteConverter(converters[KRV_CONV_INPUT]);
+    converters.clear(KRV_CONV_OUTPUT);
+    converters.clear(KRV_CONV_INPUT);
 
     KRVString working;
     KRVString target = getTargetCodePageFromLocale(forLocale, working);
-    converters[KRV_CONV_LATIN1_TO_TARGET] = getLatin1ToTargetConverter(target);
-    converters[KRV_CONV_TARGET_TO_LATIN1] = getTargetToLatin1Converter(target);
-    converters[KRV_CONV_UCS2_TO_TARGET] = getUCS2ToTargetConverter(target);
-    converters[KRV_CONV_TARGET_TO_UCS2] = getTargetToUCS2Converter(target);
+    converters.set(KRV_CONV_LATIN1_TO_TARGET, getLatin1ToTargetConverter(target));
+    converters.set(KRV_CONV_TARGET_TO_LATIN1, getTargetToLatin1Converter(target));
+    converters.set(KRV_CONV_UCS2_TO_TARGET, getUCS2ToTargetConverter(target));
+    converters.set(KRV_CONV_TARGET_TO_UCS2, getTargetToUCS2Converter(target));
     if (target != working) {
-        converters[KRV_CONV_OUTPUT] = KRVFactory::createConverter(cstr(target), cstr(working));
-        converters[KRV_CONV_INPUT] = KRVFactory::createConverter(cstr(working), cstr(target));
+        converters.set(KRV_CONV_OUTPUT, KRVFactory::makeConverter(cstr(target), cstr(working)));
+        converters.set(KRV_CONV_INPUT, KRVFactory::makeConverter(cstr(working), cstr(target)));
         postData.convertData(converters[KRV_CONV_INPUT]);
     }
 }
@@ -706,15 +699,13 @@ void KRMgrCGI::createFileConverters(const KRVString& forLocale) {
 void KRMgrCGI::deleteFileConverters() {
     KRV_TRACE(0x1924);
     for (int i = KRV_CONV_LATIN1_TO_TARGET; i <= KRV_CONV_TARGET_TO_UCS2; ++i)
-        KRVFactory::deleteConverter(converters[i]);
+        converters.clear(i);
 }
 
 int KRMgrCGI::showZolta() {
     KRV_TRACE(0x1925);
-    KrvFile* marker =
-        KRVFactory::createSimpleFile(KRVString(kZoltaMarker), converters[KRV_CONV_CODE_TO_JOB]);
+    KrvFilePtr marker =
+        KRVFactory::makeSimpleFile(KRVString(kZoltaMarker), converters[KRV_CONV_CODE_TO_JOB]);
     int rc = 0;
-    int exists = marker && marker->fileExist(rc) ? 1 : 0;
-    KRVFactory::deleteKrvFile(marker);
-    return exists;
+    return marker && marker->fileExist(rc) ? 1 : 0;
 }

@@ -8,7 +8,14 @@
 // text. Markup built here (INPUT elements, quotes, "<P>" breaks) is not.
 #pragma once
 
+#include <array>
+#include <memory>
+#include <optional>
+#include <string>
+
 #include "form/CPOSTData.h"
+#include "fs/KRVFactory.h"
+#include "fs/KrvFileCodes.h"
 #include "cgi/KRVBuffer.h"
 #include "text/KRVString.h"
 #include "diag/KrvMessage.h"
@@ -38,6 +45,19 @@ enum KrvConverterSlot : int {
     KRV_CONV_SLOTS = 8,
 };
 
+// The page's converters by slot. Each slot owns its converter (released through
+// KRVFactory); readers get a plain pointer, null for an empty slot.
+class KRConverterSlots {
+public:
+    Converter* operator[](int slot) const { return slots[static_cast<size_t>(slot)].get(); }
+    // Puts c in the slot, releasing what it held.
+    void set(int slot, ConverterPtr c) { slots[static_cast<size_t>(slot)] = std::move(c); }
+    void clear(int slot) { slots[static_cast<size_t>(slot)].reset(); }
+
+private:
+    std::array<ConverterPtr, KRV_CONV_SLOTS> slots;
+};
+
 class KRMgrCGI {
 public:
     // All flags 0, strings empty, converters 0 and 1 from the environment
@@ -45,7 +65,7 @@ public:
     // switched off (gIsTraceOn = 0) unless the marker "/usr/krovane/traceOn"
     // exists.
     KRMgrCGI();
-    // Deletes all eight converters and restores the locale saved at
+    // Releases all eight converters and restores the locale saved at
     // construction.
     virtual ~KRMgrCGI();
     KRMgrCGI(const KRMgrCGI&) = delete;
@@ -113,8 +133,8 @@ public:
     // ---- Templates ---------------------------------------------------------
     // Reads the UCS-2 template htmlTemplate into templateText (trailing
     // white space stripped). A lossy conversion is logged ("KRV7053") and the
-    // text kept. On failure: with reportError 1 the "KRV7001" error page
-    // (does not return); else 0. Returns 1 on success.
+    // text kept. On failure: with reportError YES the "KRV7001" error page
+    // (does not return); with NO it returns 0. Returns 1 on success.
     int readHtmlTemplate(int reportError);
 
     // Token operations (see KRTemplateTokens), in place on templateText:
@@ -199,6 +219,6 @@ protected:
     error_code_struct errorCode;
     KRVBuffer buffer;
     int isJavaCGI;
-    Converter* converters[KRV_CONV_SLOTS];
-    char* savedLocale;
+    KRConverterSlots converters;
+    std::optional<std::string> savedLocale; // none when the platform named none
 };

@@ -158,7 +158,7 @@ KRVString KRPrefCGI::levelVersion(int& rc) {
     if (path.length() == 0)
         return KRVString(fileVersionText(std::string(), false).c_str());
     // The bytes as stored: no code-set conversion takes part in the version.
-    KrvFile* file = KRVFactory::createSimpleFile(path, converters[KRV_CONV_CODE_TO_JOB]);
+    KrvFilePtr file = KRVFactory::makeSimpleFile(path, converters[KRV_CONV_CODE_TO_JOB]);
     KRVString text;
     int bytesRead = 0;
     KRVString version;
@@ -174,6 +174,5 @@ KRVString KRPrefCGI::levelVersion(int& rc) {
     }
     int ignored = 0;
     file->closeFileAbort(ignored);
-    KRVFactory::deleteKrvFile(file);
     return version;
 }

@@ -2,8 +2,8 @@
 // level, with the signed-on user's files offered as selection lists.
 #include "cgi/KRPrefGetCGI.h"
 
-#include <cerrno>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -12,15 +12,13 @@
 #include "cgi/KRTemplate.h"
 #include "cgi/KRTokenTable.h"
 #include "cgi/KRVerify.h"
-#include "containers/KRVElementList.h"
+#include "containers/KRVOwningElementList.h"
 #include "fs/DirInterface.h"
 #include "fs/KrvFile.h"
-#include "fs/KrvInstallRoot.h"
 #include "prefs/Resource.h"
 #include "prefs/ResourceGroup.h"
 #include "psa/KrvTrace.h"
 #include "text/Converter.h"
-#include "text/KrvConversionException.h"
 
 namespace {
 
@@ -50,20 +48,6 @@ bool endsWith(const KRVString& s, const KRVString& suffix) {
     return s.length() >= suffix.length() &&
            s.subString(s.length() - suffix.length() + 1, suffix.length()) == suffix;
 }
-
-// A selection list that deletes its entries with itself (the list owns only
-// its links).
-class EntryList : public KRVElementList {
-public:
-    EntryList() = default;
-    ~EntryList() override { deleteEntries(*this); }
-    static void deleteEntries(KRVElementList& list) {
-        KRVElementCursor cursor(list);
-        for (cursor.setToFirst(); cursor.isValid(); cursor.setToNext())
-            delete cursor.element();
-        list.removeAll();
-    }
-};
 
 } // namespace
 
@@ -124,8 +108,17 @@ KRVString KRPrefGetCGI::clientWord() const {
     return KRVString(clientType == "KR5250" ? "KR5250" : "KR3270");
 }
 
-void KRPrefGetCGI::resourceError(int crs, int rc) {
+void KRPrefGetCGI::resourceError(const ResourceGroup& group, int crs, int rc) {
     KRV_TRACE(0x2B05);
+    if (group.getLossyFile().length() != 0) {
+        // A preference file that converts only with substitutions would show
+        // (and later save) altered values: it is refused as unreadable.
+        KRV_TRACE_POINT(0x2B05, 1);
+        KrvMessage lossy{KrvMessageId("KRV7053")};
+        lossy.addParm(pathForMessage(group.getLossyFile()), 255);
+        addJobParms(lossy);
+        lossy.sendMsg();
+    }
     const char* id = "KRV7006";
     const KRVString* file = &controlFile;
     switch (crs) {
@@ -153,40 +146,20 @@ void KRPrefGetCGI::resourceError(int crs, int rc) {
 void KRPrefGetCGI::renderHtml() {
     KRV_TRACE(0x2B06);
     buildHiddenVariables();
-    readHtmlTemplate(1);
+    readHtmlTemplate(YES);
 
     ResourceGroup group(clientType, controlFile, systemFile, groupFile, userFile, krvUser,
                         converters[KRV_CONV_CODE_TO_JOB], converters[KRV_CONV_UCS2_TO_TARGET],
                         converters[KRV_CONV_TARGET_TO_UCS2]);
     int rc = 0;
-    int crs = CRS_NO_ERROR;
-    try {
-        crs = group.readResourceData(rc);
-    } catch (const KrvConversionException& e) {
-        // A preference file that converts only with substitutions would show
-        // (and later save) altered values: refuse it as unreadable.
-        KRV_TRACE_POINT(0x2B06, 1);
-        KrvMessage lossy{KrvMessageId("KRV7053")};
-        lossy.addParm(pathForMessage(e.getConvFile()), 255);
-        addJobParms(lossy);
-        lossy.sendMsg();
-        KRVString bad = e.getConvFile();
-        rc = EILSEQ;
-        auto is = [&bad](const KRVString& path) {
-            return path.length() != 0 && KRVString(krvRootPath(path).c_str()) == bad;
-        };
-        crs = is(systemFile)  ? CRS_SYSTEM_READ
-              : is(groupFile) ? CRS_GROUP_READ
-              : is(userFile)  ? CRS_USER_READ
-                              : CRS_CONTROL_READ;
-    }
+    const int crs = group.readResourceData(rc);
     if (crs != CRS_NO_ERROR)
-        resourceError(crs, rc);
+        resourceError(group, crs, rc);
     renderPage(group);
 }
 
 void KRPrefGetCGI::renderPage(const ResourceGroup& group) {
-    EntryList colorMaps, dftColorMaps, keymaps, playbacks;
+    KRVOwningElementList colorMaps, dftColorMaps, keymaps, playbacks;
     KRVString colorCurrent, dftColorCurrent, keymapCurrent, playbackCurrent;
     if (clientType == "KR5250" || clientType == "KR3270") {
         convertPrefStrings();
@@ -304,7 +277,7 @@ KRVString KRPrefGetCGI::listCopies(const KRVString& listName, const KRVString& b
         KRVString value(const_cast<FileEntry*>(entry)->getKey());
         processReplText(value, 1);
         value = quoteStr + value + quoteStr;
-        if (entry->isCurrent() == 1)
+        if (entry->isCurrent() == FileEntry::CURRENT)
             value += " SELECTED";
         // The entry text also passes the page scan: escape its quotes too.
         KRVString text = KRHtml::escapeAttribute(entry->getName() + " (" + entry->getOwner() + ")");
@@ -346,7 +319,8 @@ void KRPrefGetCGI::setDirPathPrefix(KRVString& prefix) {
 
 void KRPrefGetCGI::setColorMapFileLists(const KRVString& prefix, const ResourceGroup& group,
                                         KRVString& dftCurrent, KRVString& current,
-                                        KRVElementList* dftList, KRVElementList* list) {
+                                        KRVOwningElementList* dftList,
+                                        KRVOwningElementList* list) {
     KRV_TRACE(0x2B0A);
     const KRVString word = clientWord();
     KRVString dir = prefix + "/" + word + "/C";
@@ -360,7 +334,7 @@ void KRPrefGetCGI::setColorMapFileLists(const KRVString& prefix, const ResourceG
 }
 
 void KRPrefGetCGI::setKeyMapFileList(const KRVString& prefix, const ResourceGroup& group,
-                                     KRVString& current, KRVElementList* list) {
+                                     KRVString& current, KRVOwningElementList* list) {
     KRV_TRACE(0x2B0B);
     const KRVString word = clientWord();
     KRVString dir = prefix + "/" + word + "/K";
@@ -393,7 +367,7 @@ void KRPrefGetCGI::setKeyMapFileList(const KRVString& prefix, const ResourceGrou
 }
 
 void KRPrefGetCGI::setPlaybackFileList(const KRVString& prefix, const ResourceGroup& group,
-                                       KRVString& current, KRVElementList* list) {
+                                       KRVString& current, KRVOwningElementList* list) {
     KRV_TRACE(0x2B0C);
     const KRVString word = clientWord();
     KRVString dir = prefix + "/" + word + "/P";
@@ -403,13 +377,13 @@ void KRPrefGetCGI::setPlaybackFileList(const KRVString& prefix, const ResourceGr
 }
 
 void KRPrefGetCGI::queryFiles(const KRVString& dir, const KRVString& pattern,
-                              KRVElementList* list) {
+                              KRVOwningElementList* list) {
     KRV_TRACE(0x2B0D);
     if (list == nullptr)
         return;
     KRVString name(dir);
     DirInterface directory(name, converters[KRV_CONV_CODE_TO_JOB]);
-    EntryList found;
+    KRVOwningElementList found;
     int rc = 0;
     if (directory.openDir(rc) == 1) {
         directory.readDir(&found, rc, pattern);
@@ -431,12 +405,13 @@ void KRPrefGetCGI::queryFiles(const KRVString& dir, const KRVString& pattern,
         if (e == nullptr)
             continue;
         const KRVString& entryName = e->getKey();
-        list->add(new FileEntry(client + remainder + "/" + entryName, entryName, krvUser, 0));
+        list->emplace<FileEntry>(client + remainder + "/" + entryName, entryName, krvUser,
+                                 FileEntry::LISTED);
     }
 }
 
 void KRPrefGetCGI::addCurrentValue(const KRVString& dir, const KRVString& current,
-                                   KRVElementList* list) {
+                                   KRVOwningElementList* list) {
     KRV_TRACE(0x2B0E);
     if (list == nullptr || current.length() == 0)
         return;
@@ -478,8 +453,7 @@ void KRPrefGetCGI::addCurrentValue(const KRVString& dir, const KRVString& curren
             continue;
         }
         directory.closeDir(rc);
-        KRVElement* old = list->elementWithKey(item);
-        list->addOrReplaceElementWithKey(new FileEntry(item, entryName, owner, 1));
-        delete old;
+        list->replaceElementWithKey(
+            std::make_unique<FileEntry>(item, entryName, owner, FileEntry::CURRENT));
     }
 }

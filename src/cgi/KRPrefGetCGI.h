@@ -9,6 +9,7 @@
 #include "text/KRVString.h"
 
 class KRVElementList;
+class KRVOwningElementList;
 class ResourceGroup;
 struct KRTokenFill;
 
@@ -49,32 +50,35 @@ public:
     // prefix := "/usr/krovane/krv/users/" + signed-on user. Empty when the
     // user name could not be one path component (no list is then built).
     void setDirPathPrefix(KRVString& prefix);
+    // The file lists below own the FileEntry objects put into them.
     // Lists prefix + "/KR5250/C" (or "/KR3270/C") files "*.advanced" into
     // both lists and marks the current default colour map and colour map
     // values of the scope's level.
     void setColorMapFileLists(const KRVString& prefix, const ResourceGroup& group,
-                              KRVString& dftCurrent, KRVString& current, KRVElementList* dftList,
-                              KRVElementList* list);
+                              KRVString& dftCurrent, KRVString& current,
+                              KRVOwningElementList* dftList, KRVOwningElementList* list);
     // Lists prefix + "/KR5250/K" and marks the current keymap. A keymap path
     // value of "1" stands for all further "<client>*Keymap...Path" values of
     // the level, joined by ",".
     void setKeyMapFileList(const KRVString& prefix, const ResourceGroup& group, KRVString& current,
-                           KRVElementList* list);
+                           KRVOwningElementList* list);
     // Lists prefix + "/KR5250/P" and marks the current playback file.
     void setPlaybackFileList(const KRVString& prefix, const ResourceGroup& group,
-                             KRVString& current, KRVElementList* list);
+                             KRVString& current, KRVOwningElementList* list);
     // Appends a FileEntry per entry of dir matching pattern, keyed by the
     // client-side path ("/krovane/userbase/users/..."); nothing when the
     // directory cannot be listed.
-    void queryFiles(const KRVString& dir, const KRVString& pattern, KRVElementList* list);
+    void queryFiles(const KRVString& dir, const KRVString& pattern, KRVOwningElementList* list);
     // dir is a list directory "<users dir><user>/<client>/<C|K|P>". For every
     // comma-separated item of current except "0" of the form "<client users
     // dir><owner>/<client>/<C|K|P>/<name>" (the same kind of list, any owner,
     // a name without '/') whose entry exists in that owner's list directory and
     // is not a link (the directory reached by the link-free walk, the name asked
     // of it without following links): a FileEntry of that owner marked current,
-    // replacing an entry of the same key. Any other item names no file of a list.
-    void addCurrentValue(const KRVString& dir, const KRVString& current, KRVElementList* list);
+    // replacing (and deleting) an entry of the same key. Any other item names no
+    // file of a list.
+    void addCurrentValue(const KRVString& dir, const KRVString& current,
+                         KRVOwningElementList* list);
     // Inserts at insertAt (1-based position in the template text) one copy of
     // block per list entry, in list order, with the "<listName>_VALUE"
     // variable replaced by the entry's quoted, escaped key (+ " SELECTED" for
@@ -94,8 +98,9 @@ protected:
     KRVString levelValue(const ResourceGroup& group, const KRVString& name) const;
     // "KR5250" for the 5250 client, else "KR3270".
     KRVString clientWord() const;
-    // Error page for a failed readResourceData.
-    [[noreturn]] void resourceError(int crs, int rc);
+    // Error page for a failed readResourceData of group: "KRV7053" naming the file
+    // is logged first when a conversion lost characters.
+    [[noreturn]] void resourceError(const ResourceGroup& group, int crs, int rc);
 
 private:
     // The four selection lists of one rendering.

@@ -1,17 +1,14 @@
 // KRPrefSetCGI: stores a submitted preference page in its level file.
 #include "cgi/KRPrefSetCGI.h"
 
-#include <cerrno>
 #include <cstdlib>
 #include <memory>
 #include <string>
 
 #include "cgi/KRSaveRules.h"
-#include "containers/KRVElementList.h"
-#include "text/KrvConversionException.h"
+#include "containers/KRVOwningElementList.h"
 #include "fs/KrvLevelLock.h"
 #include "diag/KrvMessage.h"
-#include "fs/KrvInstallRoot.h"
 #include "psa/KrvTrace.h"
 #include "prefs/Resource.h"
 #include "prefs/ResourceGroup.h"
@@ -24,18 +21,6 @@ std::string env(const char* name) {
     const char* v = std::getenv(name);
     return v != nullptr ? std::string(v) : std::string();
 }
-
-// A selection list that deletes its entries with itself.
-class OfferedList : public KRVElementList {
-public:
-    OfferedList() = default;
-    ~OfferedList() override {
-        KRVElementCursor cursor(*this);
-        for (cursor.setToFirst(); cursor.isValid(); cursor.setToNext())
-            delete cursor.element();
-        removeAll();
-    }
-};
 
 const char* scopeWord(int scope) {
     switch (scope) {
@@ -156,14 +141,7 @@ std::unique_ptr<ResourceGroup> KRPrefSetCGI::newGroup(bool withLevel) {
 void KRPrefSetCGI::readGroup(ResourceGroup& group) {
     KRV_TRACE(0x2D05);
     int rc = 0;
-    int crs = CRS_NO_ERROR;
-    try {
-        crs = group.readResourceData(rc);
-    } catch (const KrvConversionException& e) {
-        rc = EILSEQ;
-        crs = e.getConvFile() == KRVString(krvRootPath(controlFile).c_str()) ? CRS_CONTROL_READ
-                                                                             : CRS_USER_READ;
-    }
+    const int crs = group.readResourceData(rc);
     if (crs == CRS_CONTROL_OPEN || crs == CRS_CONTROL_READ)
         raiseError("KRV7006", pathForMessage(controlFile), 255, KrvMessage(rc));
     if (crs != CRS_NO_ERROR)
@@ -233,7 +211,7 @@ std::vector<KRPrefSetCGI::Change> KRPrefSetCGI::collectChanges(const ResourceGro
     const KRVString keymapName = word + "*" + keymapResource + pathResource;
     const KRVString playbackName = word + "*" + playbackResource;
     // The choices the page offered, built once as the page builds them.
-    OfferedList colors, dftColors, keymaps, playbacks;
+    KRVOwningElementList colors, dftColors, keymaps, playbacks;
     KRVString colorNow, dftColorNow, keymapNow, playbackNow;
     bool built = false;
     auto build = [&]() {
@@ -380,6 +358,6 @@ void KRPrefSetCGI::renderHtml() {
     }
     // The values just saved are those the files now hold: no second read.
     buildHiddenVariables();
-    readHtmlTemplate(1);
+    readHtmlTemplate(YES);
     renderPage(*saved);
 }

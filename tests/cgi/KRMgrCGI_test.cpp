@@ -144,10 +144,10 @@ TEST_F(MgrCGI, ReadsUcs2TemplateWithoutTrailingWhiteSpace) {
     TestPage page;
     page.createFileConverters("EN_US");
     page.htmlTemplate = KRVString((dir / "t.htm").c_str());
-    EXPECT_EQ(page.readHtmlTemplate(1), 1);
+    EXPECT_EQ(page.readHtmlTemplate(YES), 1);
     EXPECT_EQ(str(page.templateText), "<P>\xE9t\xE9</P>"); // Latin-1 target
     page.htmlTemplate = KRVString((dir / "none.htm").c_str());
-    EXPECT_EQ(page.readHtmlTemplate(0), 0);
+    EXPECT_EQ(page.readHtmlTemplate(NO), 0);
 }
 
 TEST_F(MgrCGI, SetupEnvironmentCutsKeyAtNul) {

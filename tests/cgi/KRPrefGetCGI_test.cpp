@@ -9,7 +9,7 @@
 
 #include "cgi/FileEntry.h"
 #include "cgi/KRPrefGetCGI.h"
-#include "containers/KRVElementList.h"
+#include "containers/KRVOwningElementList.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -29,14 +29,7 @@ std::string str(const KRVString& s) {
     return std::string(s.bytes());
 }
 
-// Deletes the entries with the list.
-struct Entries : KRVElementList {
-    ~Entries() override {
-        KRVElementCursor c(*this);
-        for (c.setToFirst(); c.isValid(); c.setToNext())
-            delete c.element();
-    }
-};
+using Entries = KRVOwningElementList;
 
 TEST(PrefGetCGI, TemplateTable) {
     struct Row {
@@ -77,8 +70,8 @@ TEST(PrefGetCGI, FillInList) {
     PageProbe page;
     page.templateText = "<S>[END]";
     Entries list;
-    list.add(new FileEntry("/k/a", "a", "anna", 0));
-    list.add(new FileEntry("/k/<b>\"", "<b>\"", "anna", 1));
+    list.emplace<FileEntry>("/k/a", "a", "anna", FileEntry::LISTED);
+    list.emplace<FileEntry>("/k/<b>\"", "<b>\"", "anna", FileEntry::CURRENT);
     page.fillInList(KRVString("ZZZ_KEYMAPPATH"),
                     KRVString("(<!--\"ZZZ_KEYMAPPATH_TEXT\"-->=\"ZZZ_KEYMAPPATH_VALUE\")"), 4,
                     &list);
@@ -137,7 +130,7 @@ TEST_F(CurrentValue, MarksFilesOfListDirectoriesOnly) {
     for (c.setToFirst(); c.isValid(); c.setToNext()) {
         auto* e = dynamic_cast<FileEntry*>(c.element());
         ASSERT_TRUE(e);
-        if (e->isCurrent() == 1)
+        if (e->isCurrent() == FileEntry::CURRENT)
             marked.push_back(str(e->getKey()) + " " + str(e->getName()) + " " +
                              str(e->getOwner()));
     }

@@ -91,7 +91,7 @@ TEST_P(StopSignals, NewFilesAreRemovedAndStatusIs128PlusSignal) {
         close(hold[1]);
         if (initCGI("ZRDKMPGT", 0, nullptr) != 0)
             _exit(2);
-        KrvFile* f = KRVFactory::createSimpleFile((dir / "pref").c_str(), nullptr);
+        KrvFilePtr f = KRVFactory::makeSimpleFile((dir / "pref").c_str(), nullptr);
         int rc = 0;
         if (!f->openFile(WRITEONLY, rc, YES, NO, RWXACCESS, NOACCESS, NOACCESS, KRVString(),
                          NO_OWNER))

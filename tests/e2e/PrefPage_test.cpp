@@ -276,6 +276,16 @@ TEST_P(PageErrors, GivesErrorPage) {
                                      ? std::string("/usr/krovane/SysDef/KR5250/pref")
                                      : kUsers + "anna/KR5250/pref";
         writeRaw(file, big);
+    } else if (setup.rfind("lossy ", 0) == 0) {
+        // Characters the page's code set lacks: read only with substitutions.
+        const std::string level = setup.substr(6);
+        const std::string file = level == "control" ? "/usr/krovane/SysDef/KR5250/pref"
+                                 : level == "system" ? "/usr/krovane/krv/SysDef/KR5250/pref"
+                                 : level == "group"  ? "/usr/krovane/krv/groups/staff/KR5250/pref"
+                                                     : kUsers + "anna/KR5250/pref";
+        writeUcs2(file, "KR5250*Title: \xE6\x97\xA5\xE6\x9C\xAC\n");
+        if (level == "group")
+            form = request("krvadmin", true, "KR5250", "GROUP", "staff");
     } else if (setup == "too many lines") {
         // Far below 4 MiB, but more than the 85,000 records a request may hold.
         std::string many = "\xFE\xFF";
@@ -311,6 +321,11 @@ const PageErrorRow kPageErrors[] = {
     {"controlbig", "oversized control file", "KRV7006", "error2", "CPE27"},
     {"userbig", "oversized user file", "KRV7008", "error2", "CPE27"},
     {"usermany", "too many lines", "KRV7008", "error2", "CPE27"},
+    // A file read only with substitutions is unreadable (EILSEQ) at its level.
+    {"controllossy", "lossy control", "KRV7006", "error2", "CPE84"},
+    {"systemlossy", "lossy system", "KRV7007", "error2", "CPE84"},
+    {"grouplossy", "lossy group", "KRV7036", "error2", "CPE84"},
+    {"userlossy", "lossy user", "KRV7008", "error2", "CPE84"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, PageErrors, ::testing::ValuesIn(kPageErrors),
