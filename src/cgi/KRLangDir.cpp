@@ -7,8 +7,8 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
+#include "fs/KrvDirWalk.h"
 #include "fs/KrvInstallRoot.h"
 
 namespace {
@@ -29,10 +29,10 @@ bool krvTrustedLangDir(const char* installPath) {
         (installPath[n] != '/' && installPath[n] != '\0'))
         return false;
     const std::string root = krvRootPath(kKrvInstallRoot);
-    int fd = open(root.c_str(), kDirFlags);
-    if (fd < 0)
+    krvfs::DirFd dir(open(root.c_str(), kDirFlags));
+    if (!dir.valid())
         return false;
-    bool trusted = onlyRootWrites(fd);
+    bool trusted = onlyRootWrites(dir.get());
     bool first = true;
     const char* p = installPath + n;
     while (trusted && *p) {
@@ -50,16 +50,14 @@ bool krvTrustedLangDir(const char* installPath) {
             break;
         }
         first = false;
-        const int next = openat(fd, name.c_str(), kDirFlags);
+        const int next = openat(dir.get(), name.c_str(), kDirFlags);
         if (next < 0) {
             if (errno != ENOENT)
                 trusted = false;
             break;
         }
-        close(fd);
-        fd = next;
-        trusted = onlyRootWrites(fd);
+        dir.reset(next);
+        trusted = onlyRootWrites(dir.get());
     }
-    close(fd);
     return trusted;
 }

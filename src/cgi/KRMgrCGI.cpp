@@ -248,7 +248,7 @@ void KRMgrCGI::renderErrorHtml(const KrvMessage& message, const KrvMessage& deta
     KRVString dir(krvNLV);
     convertInPlace(converters[KRV_CONV_JOB_TO_CODE], dir);
     htmlTemplate = dir + (quietErrors ? "/error.htm" : hasDetail ? "/error2.htm" : "/error1.htm");
-    if (!readHtmlTemplate(0)) {
+    if (!readHtmlTemplate(NO)) {
         KRVString fallback = KRVString("<HTML>") + diagId + "<P>" + diagL1 + "<P>" + diagL2 +
                              "<P>" + msgId + "<P>" + l1 + "<P>" + l2 + "</HTML>";
         writeString(fallback);

@@ -18,8 +18,10 @@ public:
     // below the set's numberOfElements().
     class Cursor {
     public:
+        // Values of the writable flag.
+        enum : int { READ_ONLY = 0, WRITABLE = 1 };
         explicit Cursor(const KrvStringSet& set);
-        // writable non-zero: the cursor also keeps a modifiable reference.
+        // writable non-zero (WRITABLE): the cursor also keeps a modifiable reference.
         Cursor(KrvStringSet& set, int writable);
 
         int isValid() const;

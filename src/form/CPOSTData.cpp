@@ -22,7 +22,7 @@ int CPOSTData::ReadPOSTIn(KRVString& data) {
         return n < 0 ? EINVAL : E2BIG;
     }
 
-    std::unique_ptr<char[]> buffer(new char[static_cast<size_t>(n) + 1]);
+    auto buffer = std::make_unique_for_overwrite<char[]>(static_cast<size_t>(n) + 1);
     std::cin.get(buffer.get(), static_cast<std::streamsize>(n) + 1, '\n');
     if (std::cin.bad()) {
         KRV_TRACE_POINT(0x4701, 2);

@@ -194,9 +194,9 @@ TEST(KrvStringSetTest, CursorGivesCopiesAndStopsAtTheEnd) {
     set.addString("more", nullptr, -1);
     EXPECT_FALSE(c.isValid()); // stays invalid when the set grows
 
-    KrvStringSet::Cursor w(set, 1);
+    KrvStringSet::Cursor w(set, KrvStringSet::Cursor::WRITABLE);
     EXPECT_EQ(w.writableSet(), &set);
-    KrvStringSet::Cursor r(set, 0);
+    KrvStringSet::Cursor r(set, KrvStringSet::Cursor::READ_ONLY);
     EXPECT_EQ(r.writableSet(), nullptr);
 }
 

@@ -20,7 +20,6 @@
 #include "containers/KRVElementList.h"
 #include "fs/KRVFactory.h"
 #include "text/KRVString.h"
-#include "text/KrvConversionException.h"
 #include "prefs/Resource.h"
 #include "prefs/ResourceGroup.h"
 
@@ -198,14 +197,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         ResourceGroup g(KRVString("KR5250"), kCtl, kSys, KRVString(), kUsr, KRVString("root"),
                         nullptr, gRead, gWrite);
         int rc = 0;
-        int crs = -1;
         g.setWrittenLevels(LEVEL_ALL);
-        try {
-            crs = g.readResourceData(rc);
-        } catch (const KrvConversionException&) {
-            return 0; // a lossy file is reported to the caller
-        }
-        if (crs != CRS_NO_ERROR)
+        // A lossy file is its level's read error, like any other.
+        if (g.readResourceData(rc) != CRS_NO_ERROR)
             return 0;
         CHECK(rc == 0);
 
