@@ -86,8 +86,8 @@ ResourceGroup::ResourceGroup(const KRVString& client, const KRVString& controlFi
                              Converter* nameConverter, Converter* readConverter,
                              Converter* writeConverter)
     : client(client), controlFile(controlFile), xSystemFile(xSystemFile), xGroupFile(xGroupFile),
-      xUserFile(xUserFile), userExec(userExec), nameConverter(nameConverter), readConverter(readConverter),
-      writeConverter(writeConverter), cursor(resources) {
+      xUserFile(xUserFile), userExec(userExec), nameConverter(nameConverter),
+      readConverter(readConverter), writeConverter(writeConverter), cursor(resources) {
     KRV_TRACE(0x2C01);
 }
 

@@ -4,8 +4,8 @@
 
 #include <memory>
 
-#include "containers/KRVOwningElementList.h"
 #include "containers/ContainerTestItems.h"
+#include "containers/KRVOwningElementList.h"
 
 using OwningListTest = RegistryFixture;
 
