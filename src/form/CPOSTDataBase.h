@@ -10,8 +10,8 @@ class Converter;
 
 // The entries are POSTentry objects in the order their names first occur; the
 // decoded form owns them and deletes them with itself (those a registry clean-up
-// has not deleted first). Derived classes supply
-// reading the body and the converter for escaped characters.
+// has not deleted first). Derived classes supply reading the body and the
+// converter for escaped characters.
 class CPOSTDataBase : public KRVOwningElementList {
 public:
     // Empty list, empty raw data, no converters.
