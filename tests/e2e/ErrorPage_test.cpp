@@ -103,7 +103,7 @@ TEST_P(ErrorRows, GivesErrorPageWithMessage) {
         else
             cgiEnv.erase(row.env);
     }
-    E2eRun r = run(form);
+    CgiRun r = run(form);
     EXPECT_EQ(r.exitStatus, 255);
     EXPECT_EQ(r.out.compare(0, kHeader.size(), kHeader), 0);
     EXPECT_EQ(r.headerCount(), 1);
@@ -130,14 +130,14 @@ TEST_F(ErrorPage, AuthTypeIgnoresCase) {
     cgiEnv["AUTH_TYPE"] = "bASIC";
     Fields form = valid();
     setField(form, "KRV_TAG_SCOPE", "NONE");
-    E2eRun r = run(form);
+    CgiRun r = run(form);
     EXPECT_EQ(r.exitStatus, 255);
     EXPECT_EQ(line(r.body(), "L1"), "Required information KRV_TAG_SCOPE not found or not valid.");
 }
 
 TEST_F(ErrorPage, NoPostBody) {
     cgiEnv["REQUEST_METHOD"] = "GET";
-    E2eRun r = runBody("");
+    CgiRun r = runBody("");
     EXPECT_EQ(r.exitStatus, 255);
     EXPECT_EQ(r.headerCount(), 1);
     // Nothing was read, not even the language directory: fallback markup.
@@ -152,7 +152,7 @@ TEST_F(ErrorPage, NoPostBody) {
 TEST_F(ErrorPage, HiddenInputsOfAnErrorHalfWay) {
     Fields form = valid();
     setField(form, "KRV_TAG_SCOPE", "EVERYONE");
-    E2eRun r = run(form);
+    CgiRun r = run(form);
     ASSERT_EQ(r.exitStatus, 255);
     Fields expected = {{"KRV_TAG_KRVUSER", "anna"}, {"KRV_TAG_KRVIPADDR", "10.1.2.3"},
                        {"KRV_TAG_KRVTERM", "NO"},   {"KRV_TAG_KRVADMIN", "NO"},
@@ -184,7 +184,7 @@ TEST_F(ErrorPage, HiddenInputsOfAnErrorHalfWay) {
 TEST_F(ErrorPage, JavaClientGetsPlainLines) {
     Fields form = valid("anna", false, "ZOLTA_GET_INFO");
     setField(form, "KRV_TAG_SCOPE", "WORLD");
-    E2eRun r = run(form);
+    CgiRun r = run(form);
     EXPECT_EQ(r.exitStatus, 255);
     EXPECT_EQ(r.out, kHeader + "ZOLTA_GET_INFO\nKRV7002\n");
 }
@@ -196,7 +196,7 @@ TEST_F(ErrorPage, MissingLanguageDirectoryGivesFallbackMarkup) {
     for (const char* field : {"KRV_TAG_NLV", "KRV_TAG_LOCALE"}) {
         Fields form = valid();
         removeField(form, field);
-        E2eRun r = run(form);
+        CgiRun r = run(form);
         EXPECT_EQ(r.exitStatus, 255);
         EXPECT_EQ(r.headerCount(), 1);
         std::string page = r.body();
@@ -214,7 +214,7 @@ TEST_F(ErrorPage, LanguageDirectoryOutsideTheTreeIsRejected) {
                             "/usr/krovane/html/..", "/usr/krovaneX/html"}) {
         Fields form = valid();
         setField(form, "KRV_TAG_NLV", nlv);
-        E2eRun r = run(form);
+        CgiRun r = run(form);
         EXPECT_EQ(r.exitStatus, 255) << nlv;
         const std::string start =
             "<HTML><P><P><P>KRV7002<P>Required information KRV_TAG_NLV not found or not valid.<P>";
@@ -233,7 +233,7 @@ TEST_F(ErrorPage, FallbackMarkupIsEscaped) {
     Fields form = valid("<b>&x</b>");
     cgiEnv["REMOTE_USER"] = "anna";
     setField(form, "KRV_TAG_NLV", "/usr/krovane/html/XX_XX");
-    E2eRun r = run(form);
+    CgiRun r = run(form);
     EXPECT_EQ(r.exitStatus, 255);
     std::string page = r.body();
     EXPECT_EQ(page.rfind("<HTML><P><P><P>KRV7005<P>Error during authentication for user "
@@ -247,7 +247,7 @@ TEST_F(ErrorPage, FallbackMarkupIsEscaped) {
 // A page template that cannot be read: "KRV7001" with the file operation's
 // code as detail, on the second error template.
 TEST_F(ErrorPage, UnreadablePageTemplateUsesSecondTemplate) {
-    E2eRun r = run(valid());
+    CgiRun r = run(valid());
     ASSERT_EQ(r.exitStatus, 255) << r.out;
     std::string page = r.body();
     EXPECT_EQ(line(page, "T"), "error2") << page;
@@ -262,7 +262,7 @@ TEST_F(ErrorPage, LossyTemplateConversionStillGivesPage) {
     writeTemplate("error1.htm", "T=error1\nEURO=\xE2\x82\xAC\nID=<!--\"KRV_SUB_ESCAPE_ID\"-->\n");
     Fields form = valid();
     removeField(form, "KRV_TAG_KEY");
-    E2eRun r = run(form);
+    CgiRun r = run(form);
     EXPECT_EQ(r.exitStatus, 255);
     EXPECT_EQ(line(r.body(), "T"), "error1");
     EXPECT_EQ(line(r.body(), "ID"), "KRV7002");
@@ -299,7 +299,7 @@ TEST_P(Hostile, ValueIsEscapedOnce) {
     Fields form = valid();
     setField(form, row.field, row.value);
     setField(form, "KRV_TAG_SCOPE", "BAD"); // fail after everything else was read
-    E2eRun r = run(form);
+    CgiRun r = run(form);
     ASSERT_EQ(r.exitStatus, 255);
     bool found = false;
     for (const auto& [name, value] : hiddenInputs(r.body())) {
@@ -323,7 +323,7 @@ INSTANTIATE_TEST_SUITE_P(Values, Hostile, ::testing::ValuesIn(kHostile), [](cons
 TEST_F(ErrorPage, UpdateObjectQuoteEscapedOnce) {
     Fields form = valid("anna", false, "KR5250", "GROUP", "a\"b<c");
     setField(form, "KRV_TAG_KRVADMIN", "YES"); // anna is no administrator: KRV7020
-    E2eRun r = run(form);
+    CgiRun r = run(form);
     ASSERT_EQ(r.exitStatus, 255);
     EXPECT_EQ(line(r.body(), "ID"), "KRV7020");
     Fields inputs = hiddenInputs(r.body());
@@ -340,7 +340,7 @@ TEST_F(ErrorPage, UpdateObjectQuoteEscapedOnce) {
 // A user name with markup, signed on as such, reaches the message text escaped.
 TEST_F(ErrorPage, MessageParameterIsEscaped) {
     Fields form = valid("<i>eve</i>");
-    E2eRun r = run(form); // REMOTE_USER is anna: KRV7005 names the form's user
+    CgiRun r = run(form); // REMOTE_USER is anna: KRV7005 names the form's user
     ASSERT_EQ(r.exitStatus, 255);
     EXPECT_EQ(line(r.body(), "L1"), "Error during authentication for user &lt;i&gt;eve&lt;/i&gt;.");
     EXPECT_EQ(r.body().find("<i>"), std::string::npos);
@@ -348,7 +348,7 @@ TEST_F(ErrorPage, MessageParameterIsEscaped) {
 
 // A token inside a message parameter is text, not a token of the page.
 TEST_F(ErrorPage, TokenInMessageParameterIsNotReplaced) {
-    E2eRun r = run(valid("\"KRV_SUB_HIDDEN\""));
+    CgiRun r = run(valid("\"KRV_SUB_HIDDEN\""));
     ASSERT_EQ(r.exitStatus, 255);
     EXPECT_EQ(line(r.body(), "L1"), "Error during authentication for user \"KRV_SUB_HIDDEN\".");
 }
@@ -362,7 +362,7 @@ TEST_F(ErrorPage, PercentZeroIsRefused) {
                 f.second += std::string(1, '\0') + "/../x";
         if (std::string(field) == "KRV_TAG_KRVUSER")
             cgiEnv["REMOTE_USER"] = "anna";
-        E2eRun r = run(form);
+        CgiRun r = run(form);
         EXPECT_EQ(r.exitStatus, 255) << field;
         std::string body = r.body();
         EXPECT_NE(body.find(std::string("Required information ") + field), std::string::npos)
@@ -385,7 +385,7 @@ TEST_F(ErrorPage, ErrorAfterOpeningPreferencesLeavesNoNewFiles) {
     writeTemplate("navbrwu.htm", "<HTML><!--\"KRV_SUB_RBEGIN\"--> \"ZZZ_X_VALUE\"</HTML>");
     cgiEnv["REMOTE_USER"] = "krvadmin";
     Fields form = valid("krvadmin", true, "ROZ", "USER", "anna");
-    E2eRun r = run(form);
+    CgiRun r = run(form);
     ASSERT_EQ(r.exitStatus, 255);
     ASSERT_EQ(line(r.body(), "ID"), "KRV7003") << r.body();
 

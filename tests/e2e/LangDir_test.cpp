@@ -65,12 +65,12 @@ TEST_P(LangDir, OnlyRootControlledChainsAreAccepted) {
     } else if (setup == "file") {
         writeRaw("/usr/krovane/html/FILE", "x");
     }
-    Fields form = validHidden();
+    Fields form = validHidden("anna");
     setField(form, "KRV_TAG_NLV", row.nlv);
     // A foreign REMOTE_USER: an authentication error page, drawn from the
     // directory's error template when it is accepted.
     cgiEnv["REMOTE_USER"] = "krvadmin";
-    E2eRun r = run(form);
+    CgiRun r = run(form);
     EXPECT_EQ(r.exitStatus, 255);
     const std::string page = r.body();
     if (row.accepted) {

@@ -72,7 +72,7 @@ TEST_F(LookupOnly, PagesOfDirectoryUsersAndGroups) {
         {"group_differs_in_case", "krvadmin", true, "GROUP", "DirGroup", "KRV7039"},
     };
     for (const auto& row : rows) {
-        E2eRun r = runAs(row.user, request(row.user, row.admin, "KR5250", row.scope, row.object));
+        CgiRun r = runAs(row.user, request(row.user, row.admin, "KR5250", row.scope, row.object));
         if (*row.id == '\0') {
             EXPECT_EQ(r.exitStatus, 0) << row.label << "\n" << r.out;
             EXPECT_EQ(r.body().find("Error KRV"), std::string::npos) << row.label;
@@ -81,14 +81,14 @@ TEST_F(LookupOnly, PagesOfDirectoryUsersAndGroups) {
             EXPECT_EQ(line(r.body(), "ID"), row.id) << row.label;
         }
     }
-    E2eRun r = runAs("krvadmin", request("krvadmin", true, "KR5250", "USER", "dirk"));
+    CgiRun r = runAs("krvadmin", request("krvadmin", true, "KR5250", "USER", "dirk"));
     EXPECT_NE(r.body().find("dirk.example"), std::string::npos) << r.out;
 }
 
 // The directory checks of the lists still come first.
 TEST_F(LookupOnly, UnlistableUsersDirectory) {
     zrdktest::removeTree(path("/usr/krovane/krv/users"));
-    E2eRun r = runAs("krvadmin", request("krvadmin", true, "KR5250", "USER", "dirk"));
+    CgiRun r = runAs("krvadmin", request("krvadmin", true, "KR5250", "USER", "dirk"));
     EXPECT_EQ(r.exitStatus, 255);
     EXPECT_EQ(line(r.body(), "ID"), "KRV7023");
     EXPECT_EQ(line(r.body(), "DID"), "CPE2");

@@ -1,8 +1,6 @@
 // Installation tree and helpers for the preference page runs.
 #include "PageFixture.h"
 
-#include <sys/stat.h>
-
 #include <cstdlib>
 
 namespace zrdke2e {
@@ -56,22 +54,6 @@ void PageFixture::SetUp() {
                                    "SERVER=<!--\"KRV_SUB_SERVER\"-->\n<!--\"KRV_SUB_HIDDEN\"-->"
                                    "\n</HTML>\n"));
     }
-    zrdktest::makeDirs(path("/usr/krovane/krv/users"));
-    zrdktest::makeDirs(path("/usr/krovane/krv/groups"));
-    zrdktest::makeDirs(path("/usr/krovane/krv/StationConfig"));
-}
-
-Fields PageFixture::request(const std::string& user, bool admin, const std::string& client,
-                            const std::string& scope, const std::string& object,
-                            const std::string& verify) const {
-    Fields f = validHidden(user, admin, client, scope, object);
-    f.emplace_back("KRV_TAG_VERIFY", verify);
-    return f;
-}
-
-E2eRun PageFixture::runAs(const std::string& user, const Fields& form) {
-    cgiEnv["REMOTE_USER"] = user;
-    return run(form);
 }
 
 void PageFixture::expectGolden(const std::string& name, const std::string& out) {
@@ -83,11 +65,6 @@ void PageFixture::expectGolden(const std::string& name, const std::string& out) 
     }
     ASSERT_TRUE(zrdktest::fileExists(file)) << "missing golden file " << file;
     EXPECT_EQ(zrdktest::readFile(file), out) << "page differs from " << file;
-}
-
-bool PageFixture::exists(const std::string& realPath) {
-    struct stat st;
-    return lstat(realPath.c_str(), &st) == 0;
 }
 
 } // namespace zrdke2e

@@ -19,17 +19,8 @@ protected:
     // The page template of a 5250 or 3270 client: every token kind, the four
     // repeat blocks and a STOP token with a token behind it.
     static std::string emulatorTemplate(const std::string& page, const std::string& client);
-    // A request that passes every check: the valid hidden variables plus
-    // KRV_TAG_VERIFY ("NO" unless given).
-    Fields request(const std::string& user, bool admin, const std::string& client,
-                   const std::string& scope, const std::string& object = "",
-                   const std::string& verify = "NO") const;
-    // Runs as REMOTE_USER user.
-    E2eRun runAs(const std::string& user, const Fields& form);
     // Compares out with tests/e2e/golden/<name>; ZRDK_UPDATE_GOLDEN=1 rewrites it.
     static void expectGolden(const std::string& name, const std::string& out);
-    // True when anything exists at the real path.
-    static bool exists(const std::string& realPath);
 };
 
 } // namespace zrdke2e

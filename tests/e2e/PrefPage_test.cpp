@@ -48,21 +48,21 @@ TEST_F(PrefPage, Kr5250UserPageGolden) {
                                                    "krvadmin/KR5250/K/us.kmp\n"
                                                    "KR5250*Keymap2Path: " +
                                                    kClientUsers + "anna/KR5250/K/de.kmp\n");
-    E2eRun r = runAs("krvadmin", request("krvadmin", true, "KR5250", "USER", "anna"));
+    CgiRun r = runAs("krvadmin", request("krvadmin", true, "KR5250", "USER", "anna"));
     ASSERT_EQ(r.exitStatus, 0) << r.out;
     expectGolden("kr5250_user.html", r.out);
 }
 
 TEST_F(PrefPage, BrowserSystemPageGolden) {
     writePrefFile("/usr/krovane/krv/SysDef//ROZ/pref", "ROZ*Proxy: proxy.example:8080\n");
-    E2eRun r = runAs("krvadmin", request("krvadmin", true, "ROZ", "SYSTEM"));
+    CgiRun r = runAs("krvadmin", request("krvadmin", true, "ROZ", "SYSTEM"));
     ASSERT_EQ(r.exitStatus, 0) << r.out;
     expectGolden("roz_system.html", r.out);
 }
 
 TEST_F(PrefPage, WindowManagerGroupPageGolden) {
     writePrefFile("/usr/krovane/krv/groups/staff/VEZor/pref", "VEZOR*Font: courier 12\n");
-    E2eRun r = runAs("krvadmin", request("krvadmin", true, "VEZOR", "GROUP", "staff"));
+    CgiRun r = runAs("krvadmin", request("krvadmin", true, "VEZOR", "GROUP", "staff"));
     ASSERT_EQ(r.exitStatus, 0) << r.out;
     expectGolden("vezor_group.html", r.out);
 }
@@ -72,7 +72,7 @@ TEST_F(PrefPage, Kr3270NonAdministratorPageGolden) {
     writePrefFile(kUsers + "anna/KR3270/pref", "KR3270*Host: mainframe.example\n"
                                                "KR3270*PlayBackPath: " +
                                                    kClientUsers + "anna/KR3270/P/start.pb\n");
-    E2eRun r = runAs("anna", request("anna", false, "KR3270", "USER"));
+    CgiRun r = runAs("anna", request("anna", false, "KR3270", "USER"));
     ASSERT_EQ(r.exitStatus, 0) << r.out;
     expectGolden("kr3270_user_nonadmin.html", r.out);
 }
@@ -96,7 +96,7 @@ TEST_F(PrefPage, TemplateChoice) {
     };
     for (const Row& row : rows) {
         const std::string user = row.admin ? "krvadmin" : "anna";
-        E2eRun r = runAs(user, request(user, row.admin, row.client, row.scope, row.object));
+        CgiRun r = runAs(user, request(user, row.admin, row.client, row.scope, row.object));
         EXPECT_EQ(r.exitStatus, 0) << row.client << " " << row.scope;
         EXPECT_NE(r.out.find(row.page), std::string::npos) << row.client << " " << row.scope;
     }
@@ -119,7 +119,7 @@ TEST_F(PrefPage, ValuesOfTheEditedLevel) {
         {"SYSTEM", "", "VALUE=\"DEFAULT\"", "PORT=\"2323\""},
     };
     for (const Row& row : rows) {
-        E2eRun r = runAs("krvadmin", request("krvadmin", true, "KR5250", row.scope, row.object));
+        CgiRun r = runAs("krvadmin", request("krvadmin", true, "KR5250", row.scope, row.object));
         ASSERT_EQ(r.exitStatus, 0) << row.scope << r.out;
         EXPECT_NE(r.out.find(row.host), std::string::npos) << row.scope;
         EXPECT_NE(r.out.find(row.port), std::string::npos) << row.scope;
@@ -129,7 +129,7 @@ TEST_F(PrefPage, ValuesOfTheEditedLevel) {
 // A non-administrator reads no system file: its values never show.
 TEST_F(PrefPage, NonAdministratorReadsNoSystemLevel) {
     writePrefFile("/usr/krovane/krv/SysDef//KR5250/pref", "KR5250*Port: 2323\n");
-    E2eRun r = runAs("anna", request("anna", false, "KR5250", "SYSTEM"));
+    CgiRun r = runAs("anna", request("anna", false, "KR5250", "SYSTEM"));
     ASSERT_EQ(r.exitStatus, 0) << r.out;
     EXPECT_NE(r.out.find("PORT=\"DEFAULT\""), std::string::npos);
 }
@@ -144,7 +144,7 @@ TEST_F(PrefPage, SelectionWordsAndMarks) {
                                                    "KR5250*DefaultColorMapPath: 0\n"
                                                    "KR5250*PlayBackPath: " +
                                                    kClientUsers + "anna/KR5250/P/gone.pb\n");
-    E2eRun r = runAs("anna", request("anna", false, "KR5250", "USER"));
+    CgiRun r = runAs("anna", request("anna", false, "KR5250", "USER"));
     ASSERT_EQ(r.exitStatus, 0) << r.out;
     const std::string body = r.body();
     EXPECT_EQ(line(body, "CSEL"), "NOSELECTION");
@@ -168,7 +168,7 @@ TEST_F(PrefPage, RepeatBlocks) {
                                  "<!--\"ZZZ_PLAYBACKPATH_TEXT\"-->]<!--\"KRV_SUB_REND\"-->\n"
                                  "<!--\"KRV_SUB_RBEGIN\"-->[\"ZZZ_OTHER_VALUE\"]"
                                  "<!--\"KRV_SUB_REND\"-->\n</SELECT>\n");
-    E2eRun r = runAs("anna", request("anna", false, "KR5250", "USER"));
+    CgiRun r = runAs("anna", request("anna", false, "KR5250", "USER"));
     ASSERT_EQ(r.exitStatus, 0) << r.out;
     const std::string body = r.body();
     size_t end = body.find("<!--\"KRV_SUB_REND\"-->");
@@ -194,7 +194,7 @@ TEST_F(PrefPage, HostileValuesAreEscaped) {
     writePrefFile(kUsers + "anna/KR5250/pref", "KR5250*Host: \"><script>alert('x')</script>\n"
                                                "KR5250*ColorMapPath: " +
                                                    kClientUsers + "anna/KR5250/C/" + evil + "\n");
-    E2eRun r = runAs("anna", request("anna", false, "KR5250", "USER"));
+    CgiRun r = runAs("anna", request("anna", false, "KR5250", "USER"));
     ASSERT_EQ(r.exitStatus, 0) << r.out;
     const std::string body = r.body();
     EXPECT_EQ(body.find("<script>"), std::string::npos);
@@ -214,7 +214,7 @@ TEST_F(PrefPage, ValuesAreNotTemplates) {
     writePrefFile(kUsers + "anna/KR5250/pref", "KR5250*Host: \"KRV_SUB_HIDDEN\"\n");
     Fields form = request("anna", false, "KR5250", "USER");
     setField(form, "KRV_TAG_KEY", "KRV_SUB_HIDDEN");
-    E2eRun r = runAs("anna", form);
+    CgiRun r = runAs("anna", form);
     ASSERT_EQ(r.exitStatus, 0) << r.out;
     EXPECT_EQ(hiddenInputs(r.body()).size(), 11u);
     EXPECT_NE(r.body().find("VALUE=\"&quot;KRV_SUB_HIDDEN&quot;\">"), std::string::npos);
@@ -226,7 +226,7 @@ TEST_F(PrefPage, CurrentValueCannotLeaveUsersDirectory) {
     writeRaw("/usr/krovane/secret.pb", "s");
     writePrefFile(kUsers + "anna/KR5250/pref",
                   "KR5250*PlayBackPath: " + kClientUsers + "anna/../../secret.pb\n");
-    E2eRun r = runAs("anna", request("anna", false, "KR5250", "USER"));
+    CgiRun r = runAs("anna", request("anna", false, "KR5250", "USER"));
     ASSERT_EQ(r.exitStatus, 0) << r.out;
     EXPECT_EQ(r.body().find("secret.pb ("), std::string::npos);
 }
@@ -297,7 +297,7 @@ TEST_P(PageErrors, GivesErrorPage) {
         }
         writeRaw(kUsers + "anna/KR5250/pref", many);
     }
-    E2eRun r = runAs("krvadmin", form);
+    CgiRun r = runAs("krvadmin", form);
     EXPECT_EQ(r.exitStatus, 255);
     EXPECT_EQ(r.headerCount(), 1);
     const std::string body = r.body();

@@ -64,12 +64,12 @@ protected:
     }
 
     // The page program's answer.
-    E2eRun page(const std::string& user, const Fields& form) {
+    CgiRun page(const std::string& user, const Fields& form) {
         command.clear();
         return runAs(user, form);
     }
     // The version the page shows ("" when the line is missing).
-    static std::string version(const E2eRun& r) {
+    static std::string version(const CgiRun& r) {
         const std::string v = line(r.out, "VERSION");
         const size_t open = v.find("VALUE=\"");
         if (open == std::string::npos)
@@ -77,7 +77,7 @@ protected:
         return v.substr(open + 7, v.find('"', open + 7) - open - 7);
     }
     // A save with the version of the page just shown and the extra fields.
-    E2eRun save(const std::string& user, const Fields& form, const std::string& ver,
+    CgiRun save(const std::string& user, const Fields& form, const std::string& ver,
                 const Fields& fields) {
         Fields f = form;
         if (!ver.empty())
@@ -85,7 +85,7 @@ protected:
         for (const auto& kv : fields)
             f.push_back(kv);
         command = {zrdktest::saveProgramPath()};
-        E2eRun r = runAs(user, f);
+        CgiRun r = runAs(user, f);
         command.clear();
         return r;
     }
@@ -247,23 +247,23 @@ TEST_F(SavePage, SavesAreShownByTheNextPage) {
         if (!row.before.empty())
             writePrefFile(row.file, row.before);
         const Fields form = request(row.user, row.admin, row.client, row.scope, row.object, "NO");
-        E2eRun shown = page(row.user, form);
+        CgiRun shown = page(row.user, form);
         ASSERT_EQ(shown.exitStatus, 0) << shown.out;
         const std::string ver = version(shown);
         ASSERT_FALSE(ver.empty()) << shown.out;
         // Opening the page makes nothing.
-        E2eRun saved = save(row.user, form, ver, row.fields);
+        CgiRun saved = save(row.user, form, ver, row.fields);
         ASSERT_EQ(saved.exitStatus, 0) << saved.out;
         EXPECT_EQ(line(saved.out, "STATUS"),
                   "Preferences saved. Settings changed: " + std::to_string(row.changed));
         EXPECT_EQ(prefText(row.file), row.after);
         // The saved page carries the new version: an unchanged second save passes.
         EXPECT_NE(version(saved), ver);
-        E2eRun again = save(row.user, form, version(saved), {});
+        CgiRun again = save(row.user, form, version(saved), {});
         EXPECT_EQ(again.exitStatus, 0) << again.out;
         EXPECT_EQ(line(again.out, "STATUS"), "Preferences saved. Settings changed: 0");
 
-        E2eRun next = page(row.user, form);
+        CgiRun next = page(row.user, form);
         ASSERT_EQ(next.exitStatus, 0) << next.out;
         EXPECT_EQ(line(next.out, "STATUS"), "");
         for (const std::string& s : row.shown)
@@ -290,10 +290,10 @@ TEST_F(SavePage, JapanesePageSavesEucJpValuesAndConfirmsInJapanese) {
     Fields form = request("anna", false, "KR5250", "USER");
     setField(form, "KRV_TAG_LOCALE", "JA_JP");
     setField(form, "KRV_TAG_NLV", kJaNlv);
-    E2eRun shown = page("anna", form);
+    CgiRun shown = page("anna", form);
     ASSERT_EQ(shown.exitStatus, 0) << shown.out;
     // "ホスト" in EUC-JP.
-    E2eRun saved =
+    CgiRun saved =
         save("anna", form, version(shown), {{"KR5250*Host", "\xA5\xDB\xA5\xB9\xA5\xC8"}});
     ASSERT_EQ(saved.exitStatus, 0) << saved.out;
     EXPECT_EQ(prefText(kUsers + "anna/KR5250/pref"), "KR5250*Host: ホスト\n");
@@ -303,7 +303,7 @@ TEST_F(SavePage, JapanesePageSavesEucJpValuesAndConfirmsInJapanese) {
 
     // A byte sequence that is no EUC-JP character cannot be stored.
     const auto before = tree();
-    E2eRun bad = save("anna", form, version(saved), {{"KR5250*Host", "\xA5"}});
+    CgiRun bad = save("anna", form, version(saved), {{"KR5250*Host", "\xA5"}});
     EXPECT_EQ(bad.exitStatus, 255);
     EXPECT_EQ(line(bad.out, "ID"), "KRV7058");
     EXPECT_EQ(tree(), before);
@@ -393,7 +393,7 @@ TEST_F(SavePage, RefusalsLeaveEveryFileUnchanged) {
         std::string ver = row.version;
         if (ver == "page") {
             // The page of a level the user may read; for the others any version.
-            E2eRun shown = page(row.user, form);
+            CgiRun shown = page(row.user, form);
             ver = shown.exitStatus == 0 ? version(shown) : "none";
         }
         const auto before = tree();
@@ -404,7 +404,7 @@ TEST_F(SavePage, RefusalsLeaveEveryFileUnchanged) {
             else
                 cgiEnv[k] = v;
         }
-        E2eRun r = save(row.user, form, ver, row.fields);
+        CgiRun r = save(row.user, form, ver, row.fields);
         cgiEnv = savedEnv;
         if (*row.id == '\0') {
             EXPECT_EQ(r.exitStatus, 0) << r.out;
@@ -439,7 +439,7 @@ TEST_F(SavePage, ConcurrentSavesOfOneVersionHaveOneWinner) {
     script += "wait\n";
     command = {"/bin/sh", "-c", script};
     cgiEnv["REMOTE_USER"] = "anna";
-    E2eRun all = run({});
+    CgiRun all = run({});
     command.clear();
     ASSERT_EQ(all.exitStatus, 0) << all.err;
 
@@ -487,7 +487,7 @@ TEST_F(SavePage, KilledSavesLeaveTheOldOrTheNewFile) {
                    "CONTENT_LENGTH=" + std::to_string(body.size()) + " " +
                        zrdktest::saveProgramPath() + " < " + work + "/body > /dev/null 2>&1 & " +
                        "p=$!; sleep " + delay + "; kill -9 $p 2>/dev/null; wait $p; exit 0"};
-        E2eRun r = run({});
+        CgiRun r = run({});
         command.clear();
         ASSERT_EQ(r.exitStatus, 0) << r.err;
         const std::string now = prefText(file);

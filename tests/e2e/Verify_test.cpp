@@ -76,7 +76,7 @@ TEST_P(VerifyErrors, GivesErrorPage) {
         setField(form, "KRV_TAG_VERIFY", row.verify);
     else
         removeField(form, "KRV_TAG_VERIFY");
-    E2eRun r = runAs(row.user, form);
+    CgiRun r = runAs(row.user, form);
     EXPECT_EQ(r.exitStatus, 255);
     EXPECT_EQ(r.headerCount(), 1);
     const std::string body = r.body();
@@ -91,7 +91,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, VerifyErrors, ::testing::ValuesIn(kVerifyErrors),
 
 TEST_F(Verify, MissingPostBody) {
     cgiEnv["REQUEST_METHOD"] = "GET";
-    E2eRun r = runAs("anna", request("anna", false, "KR5250", "USER"));
+    CgiRun r = runAs("anna", request("anna", false, "KR5250", "USER"));
     EXPECT_EQ(r.exitStatus, 255);
     EXPECT_EQ(r.headerCount(), 1);
     // The language directory is not read yet: the fallback markup, no detail.
@@ -103,14 +103,14 @@ TEST_F(Verify, MissingPostBody) {
 TEST_F(Verify, SystemAndGeneralCheckNoObject) {
     zrdktest::removeTree(path("/usr/krovane/krv/users"));
     for (const char* scope : {"SYSTEM", "GENERAL"}) {
-        E2eRun r = runAs("krvadmin", request("krvadmin", true, "ROZ", scope, "", "YES"));
+        CgiRun r = runAs("krvadmin", request("krvadmin", true, "ROZ", scope, "", "YES"));
         EXPECT_EQ(r.exitStatus, 0) << scope << r.out;
     }
 }
 
 // A user who is not an administrator still reaches his own group's page.
 TEST_F(Verify, NonAdministratorSeesOwnGroup) {
-    E2eRun r = runAs("anna", request("anna", false, "KR5250", "GROUP", "staff"));
+    CgiRun r = runAs("anna", request("anna", false, "KR5250", "GROUP", "staff"));
     EXPECT_EQ(r.exitStatus, 0) << r.out;
 }
 
@@ -133,7 +133,7 @@ TEST_F(Verify, TerminalNames) {
         {"YES", "other", "other"},
     };
     for (const Row& row : rows) {
-        E2eRun r =
+        CgiRun r =
             runAs("krvadmin", request("krvadmin", true, "KR5250", "TERM", row.typed, row.verify));
         ASSERT_EQ(r.exitStatus, 0) << row.typed << r.out;
         Fields hidden = hiddenInputs(r.body());
@@ -162,7 +162,7 @@ TEST_F(Verify, NamesCannotLeaveTheTree) {
         {"GROUP", "..", "KRV7039"}, {"GROUP", "../users/anna", "KRV7039"},
     };
     for (const Row& row : rows) {
-        E2eRun r = runAs("krvadmin", request("krvadmin", true, "KR5250", row.scope, row.name));
+        CgiRun r = runAs("krvadmin", request("krvadmin", true, "KR5250", row.scope, row.name));
         EXPECT_EQ(r.exitStatus, 255) << row.name;
         EXPECT_EQ(line(r.body(), "ID"), row.id) << row.name;
     }

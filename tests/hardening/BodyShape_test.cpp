@@ -12,7 +12,7 @@ namespace {
 
 class BodyShapes : public HardFixture {
 protected:
-    std::string valid() { return zrdktest::formBody(form("alice", false, "KR5250", "USER")); }
+    std::string valid() { return zrdktest::formBody(request("alice", false, "KR5250", "USER")); }
 };
 
 struct ShapeRow {

@@ -15,107 +15,16 @@
 
 namespace zrdkhard {
 
-namespace {
-const std::string kInstall = "/usr/krovane";
-
-size_t count(const std::string& hay, const std::string& needle) {
-    size_t n = 0;
-    for (size_t p = hay.find(needle); p != std::string::npos; p = hay.find(needle, p + 1))
-        ++n;
-    return n;
-}
-} // namespace
-
-std::string CgiRun::body() const {
-    return out.compare(0, kHeader.size(), kHeader) == 0 ? out.substr(kHeader.size()) : out;
-}
-
-int CgiRun::headerCount() const {
-    return static_cast<int>(count(out, kHeader));
-}
-
-Fields hiddenInputs(const std::string& page) {
-    static const std::string kStart = "<INPUT TYPE=\"HIDDEN\" NAME=\"";
-    Fields out;
-    for (size_t pos = page.find(kStart); pos != std::string::npos;
-         pos = page.find(kStart, pos + 1)) {
-        size_t nameStart = pos + kStart.size();
-        size_t nameEnd = page.find('"', nameStart);
-        if (nameEnd == std::string::npos)
-            break;
-        if (page.compare(nameEnd, 9, "\" VALUE=\"") != 0)
-            break;
-        size_t valueStart = nameEnd + 9;
-        size_t valueEnd = page.find('"', valueStart);
-        if (valueEnd == std::string::npos)
-            break;
-        out.emplace_back(page.substr(nameStart, nameEnd - nameStart),
-                         page.substr(valueStart, valueEnd - valueStart));
-    }
-    return out;
-}
-
-std::string unescapeHtml(const std::string& s) {
-    std::string out;
-    for (size_t i = 0; i < s.size(); ++i) {
-        if (s[i] != '&') {
-            out += s[i];
-            continue;
-        }
-        size_t semi = s.find(';', i);
-        if (semi == std::string::npos || semi - i > 10) {
-            out += s[i];
-            continue;
-        }
-        std::string ent = s.substr(i + 1, semi - i - 1);
-        if (ent == "lt")
-            out += '<';
-        else if (ent == "gt")
-            out += '>';
-        else if (ent == "amp")
-            out += '&';
-        else if (ent == "quot")
-            out += '"';
-        else if (ent.size() > 1 && ent[0] == '#') {
-            long c = ent[1] == 'x' || ent[1] == 'X' ? std::strtol(ent.c_str() + 2, nullptr, 16)
-                                                    : std::strtol(ent.c_str() + 1, nullptr, 10);
-            out += static_cast<char>(c);
-        } else {
-            out += s[i];
-            continue;
-        }
-        i = semi;
-    }
-    return out;
-}
-
-std::string shown(const std::string& s) {
-    std::string out;
-    for (unsigned char c : s.substr(0, 80)) {
-        if (c >= 0x20 && c < 0x7f) {
-            out += static_cast<char>(c);
-        } else {
-            char b[8];
-            std::snprintf(b, sizeof b, "\\x%02x", c);
-            out += b;
-        }
-    }
-    if (s.size() > 80)
-        out += "...(" + std::to_string(s.size()) + " bytes)";
-    return out;
-}
-
-HardFixture::HardFixture() {
-    nss_.addUser("root", 0, 0, "/root");
-    nss_.addUser("alice", 1001, 1000);
-    nss_.addUser("bob", 1002, 1000);
+HardFixture::HardFixture() : CgiFixture("alice", "127.0.0.1") {
+    ipAddr = "127.0.0.1";
+    key = "WEB";
+    addUser("alice", 1001, 1000);
+    addUser("bob", 1002, 1000);
     // A user whose preference directory is a symbolic link out of the tree.
-    nss_.addUser("mallory", 1003, 1000);
-    nss_.addGroup("root", 0);
-    nss_.addGroup("krvusers", 1000, {"alice", "bob", "mallory"});
-    nss_.addGroup("sales", 1001, {"alice"});
-    nss_.addGroup("engineering", 1002, {"bob"});
-    nss_.write();
+    addUser("mallory", 1003, 1000);
+    addGroup("krvusers", 1000, {"alice", "bob", "mallory"});
+    addGroup("sales", 1001, {"alice"});
+    addGroup("engineering", 1002, {"bob"});
     // The real data of this build: templates, control files, demo preferences.
     const std::string data = zrdktest::binaryDir() + "/data";
     zrdktest::makeDirs(path("/usr/krovane/html"));
@@ -126,70 +35,6 @@ HardFixture::HardFixture() {
         zrdktest::ProcessResult p = zrdktest::runProcess({"/bin/cp", "-a", from, to}, {});
         EXPECT_EQ(p.exitStatus, 0) << "cp " << from << ": " << p.err;
     }
-    cgiEnv = {{"REQUEST_METHOD", "POST"},   {"AUTH_TYPE", "Basic"}, {"REMOTE_USER", "alice"},
-              {"SERVER_NAME", "127.0.0.1"}, {"SERVER_PORT", "80"},  {"HTTP_HOST", "127.0.0.1"}};
-}
-
-std::string HardFixture::path(const std::string& installPath) const {
-    if (installPath.compare(0, kInstall.size(), kInstall) == 0)
-        return root() + installPath.substr(kInstall.size());
-    return root() + "/" + installPath;
-}
-
-Fields HardFixture::form(const std::string& user, bool admin, const std::string& client,
-                         const std::string& scope, const std::string& object,
-                         const std::string& verify) const {
-    Fields f = {{"KRV_TAG_KRVUSER", user},
-                {"KRV_TAG_KRVIPADDR", "127.0.0.1"},
-                {"KRV_TAG_KRVTERM", "NO"},
-                {"KRV_TAG_KEY", "WEB"},
-                {"KRV_TAG_NLV", kNlv},
-                {"KRV_TAG_LOCALE", "EN_US"},
-                {"KRV_TAG_SERVER", "127.0.0.1"},
-                {"KRV_TAG_VERIFY", verify},
-                {"KRV_TAG_KRVADMIN", admin ? "YES" : "NO"},
-                {"KRV_TAG_CLIENT", client},
-                {"KRV_TAG_SCOPE", scope}};
-    if (scope == "USER")
-        f.emplace_back("KRV_TAG_USER", object.empty() ? user : object);
-    else if (scope == "GROUP")
-        f.emplace_back("KRV_TAG_GROUP", object);
-    else if (scope == "TERM")
-        f.emplace_back("KRV_TAG_TERM", object);
-    return f;
-}
-
-std::map<std::string, std::string> HardFixture::programEnv(const std::string& body) const {
-    std::map<std::string, std::string> env = nss_.env();
-    env["KROVANE_ROOT"] = root();
-    env["NLSPATH"] = zrdktest::binaryDir() + "/data/msg/EN_US/%N";
-    env["LANG"] = "C";
-    if (!cgiEnv.count("CONTENT_LENGTH"))
-        env["CONTENT_LENGTH"] = std::to_string(body.size());
-    for (const auto& [k, v] : cgiEnv)
-        env[k] = v;
-    return env;
-}
-
-namespace {
-CgiRun toRun(zrdktest::ProcessResult&& p) {
-    CgiRun r;
-    r.exitStatus = p.exitStatus;
-    r.signal = p.signal;
-    r.out = std::move(p.out);
-    r.err = std::move(p.err);
-    return r;
-}
-} // namespace
-
-CgiRun HardFixture::runBody(const std::string& body) {
-    return toRun(zrdktest::runProcess({zrdktest::programPath()}, programEnv(body), body));
-}
-
-CgiRun HardFixture::runWithoutLength(const std::string& body) {
-    std::map<std::string, std::string> env = programEnv(body);
-    env.erase("CONTENT_LENGTH");
-    return toRun(zrdktest::runProcess({zrdktest::programPath()}, env, body));
 }
 
 CgiRun HardFixture::runTraced(const std::string& body, const std::string& calls,
@@ -202,7 +47,7 @@ CgiRun HardFixture::runTraced(const std::string& body, const std::string& calls,
     const char* asan = std::getenv("ASAN_OPTIONS");
     env["ASAN_OPTIONS"] =
         std::string(asan ? asan : "") + (asan && *asan ? ":" : "") + "detect_leaks=0";
-    return toRun(
+    return CgiRun(
         zrdktest::runProcess({"/usr/bin/strace", "-f", "-y", "-qq", "-E", "LD_PRELOAD=" + preload,
                               "-e", "trace=" + calls, "-o", traceFile, zrdktest::programPath()},
                              env, body));
@@ -259,7 +104,7 @@ const char* HardFixture::fileCalls() {
 
 void HardFixture::checkTraceStaysInTree(const std::string& traceFile, const std::string& what) {
     const std::string tree = root();
-    const std::string nssDir = nss_.passwdPath().substr(0, nss_.passwdPath().rfind('/') + 1);
+    const std::string nssDir = nss().passwdPath().substr(0, nss().passwdPath().rfind('/') + 1);
     auto inTree = [&tree](const std::string& p) {
         return p == tree || p.compare(0, tree.size() + 1, tree + "/") == 0;
     };
@@ -298,18 +143,6 @@ void HardFixture::checkTraceStaysInTree(const std::string& traceFile, const std:
         }
     }
     EXPECT_GT(calls, 0) << "empty trace";
-}
-
-CgiRun HardFixture::runWithDev(const std::string& body, const std::string& devDir,
-                               const std::string& program) {
-    std::map<std::string, std::string> env = programEnv(body);
-    env["KRV_PRELOAD"] = env["LD_PRELOAD"];
-    env.erase("LD_PRELOAD");
-    return toRun(zrdktest::runProcess(
-        {"/usr/bin/unshare", "--mount", "--propagation", "private", "/bin/sh", "-c",
-         "mount --bind \"$1\" /dev && exec env LD_PRELOAD=\"$KRV_PRELOAD\" \"$2\"", "sh", devDir,
-         program.empty() ? zrdktest::programPath() : program},
-        env, body));
 }
 
 bool HardFixture::checkResponse(const CgiRun& r, int wantExit, const std::string& what) {
@@ -352,15 +185,15 @@ bool HardFixture::checkResponse(const CgiRun& r, int wantExit, const std::string
 std::vector<std::string> HardFixture::baselinePages() {
     const auto saved = cgiEnv;
     std::vector<std::string> pages;
-    pages.push_back(run(form("alice", false, "KR5250", "USER")).body());
-    Fields bad = form("alice", false, "KR5250", "USER");
+    pages.push_back(run(request("alice", false, "KR5250", "USER")).body());
+    Fields bad = request("alice", false, "KR5250", "USER");
     setField(bad, "KRV_TAG_SCOPE", "BAD");
     pages.push_back(run(bad).body()); // KRV7002
     setField(bad, "KRV_TAG_KRVUSER", "bob");
     pages.push_back(run(bad).body()); // KRV7005
     cgiEnv["REMOTE_USER"] = "root";
-    pages.push_back(run(form("root", true, "KR5250", "USER", "ghost")).body());  // KRV7034
-    pages.push_back(run(form("root", true, "KR5250", "GROUP", "ghost")).body()); // KRV7039
+    pages.push_back(run(request("root", true, "KR5250", "USER", "ghost")).body());  // KRV7034
+    pages.push_back(run(request("root", true, "KR5250", "GROUP", "ghost")).body()); // KRV7039
     cgiEnv = saved;
     return pages;
 }
@@ -374,8 +207,8 @@ void HardFixture::checkNoRawPayload(const CgiRun& r, const std::string& payload,
         return;
     size_t most = 0;
     for (const std::string& b : baselines)
-        most = std::max(most, count(b, payload));
-    EXPECT_LE(count(r.body(), payload), most) << what << ": payload reached the page raw";
+        most = std::max(most, countOf(b, payload));
+    EXPECT_LE(countOf(r.body(), payload), most) << what << ": payload reached the page raw";
 }
 
 bool isFallbackPage(const std::string& body) {

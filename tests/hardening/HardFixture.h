@@ -11,60 +11,32 @@
 #include <utility>
 #include <vector>
 
-#include "support/TestSupport.h"
+#include "support/CgiFixture.h"
 
 namespace zrdkhard {
 
+using zrdktest::CgiRun;
+using zrdktest::countOf;
 using zrdktest::Fields;
+using zrdktest::hiddenInputs;
+using zrdktest::kHeader;
+using zrdktest::kNlv;
 using zrdktest::removeField;
 using zrdktest::setField;
+using zrdktest::shown;
+using zrdktest::unescapeHtml;
 
-inline const std::string kHeader = "PRAGMA: NO-CACHE\nCONTENT-TYPE:TEXT/HTML\n\n";
-inline const std::string kNlv = "/usr/krovane/html/EN_US";
-
-struct CgiRun {
-    int exitStatus = -1;
-    int signal = 0;
-    std::string out;
-    std::string err;
-    std::string body() const;
-    int headerCount() const;
-};
-
-// Hidden inputs of a page (name, value as written) in page order.
-Fields hiddenInputs(const std::string& page);
-// Undoes one level of HTML escaping (&lt; &gt; &amp; &quot; &#NN; &#xNN;).
-std::string unescapeHtml(const std::string& s);
 // True for the fallback markup written when no error template can be read.
 bool isFallbackPage(const std::string& body);
 // Tag and attribute names of a page ("<tag", "tag@attr"), in a sorted set.
 std::vector<std::string> markupNames(const std::string& body);
-// Printable form of a value for failure messages (bounded length).
-std::string shown(const std::string& s);
 
-class HardFixture : public ::testing::Test {
+class HardFixture : public zrdktest::CgiFixture {
 protected:
+    // Besides root: alice, bob and mallory (group "krvusers"), the groups
+    // "sales" (alice) and "engineering" (bob); station 127.0.0.1 "WEB".
     HardFixture();
 
-    const std::string& root() const { return root_.path(); }
-    // Installation path ("/usr/krovane/x") to its real path.
-    std::string path(const std::string& installPath) const;
-
-    // The hidden variables a start page gives `user`, plus KRV_TAG_VERIFY.
-    Fields form(const std::string& user, bool admin, const std::string& client,
-                const std::string& scope, const std::string& object = "",
-                const std::string& verify = "NO") const;
-
-    // CGI environment of the runs (REMOTE_USER etc.); CONTENT_LENGTH is set
-    // from the body unless present here.
-    std::map<std::string, std::string> cgiEnv;
-    // Complete environment of the program for a body.
-    std::map<std::string, std::string> programEnv(const std::string& body) const;
-
-    CgiRun run(const Fields& f) { return runBody(zrdktest::formBody(f)); }
-    CgiRun runBody(const std::string& body);
-    // As runBody, with no CONTENT_LENGTH in the environment at all.
-    CgiRun runWithoutLength(const std::string& body);
     // Runs under strace -f -y, writing the trace of `calls` to traceFile.
     CgiRun runTraced(const std::string& body, const std::string& calls,
                      const std::string& traceFile);
@@ -77,10 +49,6 @@ protected:
     // a system file any run reads, and that no call made, removed, renamed,
     // linked, chowned or chmodded anything, nor opened a file for creation.
     void checkTraceStaysInTree(const std::string& traceFile, const std::string& what);
-    // Runs program (zrdkmpgt when empty) in a private mount namespace whose
-    // /dev is devDir (holding a "log" socket).
-    CgiRun runWithDev(const std::string& body, const std::string& devDir,
-                      const std::string& program = std::string());
 
     // Asserts the common properties of every response: no signal, exit 0 with
     // a preference page or 255 with an error page, one header, no NUL, and
@@ -97,11 +65,6 @@ protected:
     // quotes: it occurs no more often than in the template-made baselines.
     void checkNoRawPayload(const CgiRun& r, const std::string& payload,
                            const std::vector<std::string>& baselines, const std::string& what);
-
-    zrdktest::NssDb nss_;
-
-private:
-    zrdktest::TempDir root_;
 };
 
 // Runs the programs with a /dev of their own whose "log" is a datagram socket of

@@ -72,7 +72,7 @@ TEST_P(HostileSlots, PagesStayWellFormedAndEscaped) {
     for (const Payload& p : payloads()) {
         const std::string what = std::string(slot.label) + " / " + p.label;
         SCOPED_TRACE(what);
-        Fields f = form("alice", false, "KR5250", "USER");
+        Fields f = request("alice", false, "KR5250", "USER");
         int wantExit = slot.wantExit;
         switch (slot.kind) {
         case Kind::Hidden:
@@ -98,11 +98,11 @@ TEST_P(HostileSlots, PagesStayWellFormedAndEscaped) {
             break;
         case Kind::UserObject:
             cgiEnv["REMOTE_USER"] = "root";
-            f = form("root", true, "KR5250", "USER", p.value);
+            f = request("root", true, "KR5250", "USER", p.value);
             break;
         case Kind::GroupObject:
             cgiEnv["REMOTE_USER"] = "root";
-            f = form("root", true, "KR5250", "GROUP", p.value);
+            f = request("root", true, "KR5250", "GROUP", p.value);
             break;
         }
         ++tried;
@@ -180,7 +180,7 @@ class HostileValues : public HardFixture {};
 TEST_F(HostileValues, PrefValueWithNulKeepsPageWhole) {
     ASSERT_TRUE(zrdktest::writeFile(path(kUsers + "alice/KR5250/pref"),
                                     latin1Ucs2(std::string("KR5250*HostName: a\0<b>\n", 22))));
-    CgiRun r = run(form("alice", false, "KR5250", "USER"));
+    CgiRun r = run(request("alice", false, "KR5250", "USER"));
     checkResponse(r, 0, "NUL in a preference value");
     EXPECT_GE(hiddenInputs(r.body()).size(), 11u);
 }
@@ -188,7 +188,7 @@ TEST_F(HostileValues, PrefValueWithNulKeepsPageWhole) {
 // "&P", "&N" and "&B" are break pairs of catalog texts only; in a value that
 // reaches a message they are text.
 TEST_F(HostileValues, BreakPairsInAMessageValueStayText) {
-    Fields f = form("alice", false, "KR5250", "USER");
+    Fields f = request("alice", false, "KR5250", "USER");
     setField(f, "KRV_TAG_KRVUSER", "x&Py&Nz");
     CgiRun r = run(f);
     checkResponse(r, 255, "break pairs");

@@ -34,7 +34,7 @@ public:
     }
 protected:
     // Runs the request (traced when strace is there) and checks the trace.
-    CgiRun request(const Fields& f, const std::string& what) {
+    CgiRun traced(const Fields& f, const std::string& what) {
         if (!haveStrace())
             return run(f);
         zrdktest::TempDir traceDir;
@@ -127,7 +127,7 @@ TEST_P(LinkTable, LinkGivesTheLevelsErrorOrAbsence) {
     const LinkRow& row = GetParam();
     row.makeLinks(*this, outside_.path());
     cgiEnv["REMOTE_USER"] = row.user;
-    const CgiRun r = request(form(row.user, row.admin, row.client, row.scope, row.object),
+    const CgiRun r = traced(request(row.user, row.admin, row.client, row.scope, row.object),
                              row.label);
     const std::string error = row.error;
     checkResponse(r, error.empty() ? 0 : 255, row.label);
@@ -165,7 +165,7 @@ TEST_F(LinkFree, PageForAnObjectWithoutDirectoryCreatesNothing) {
     for (const Row& row : rows) {
         SCOPED_TRACE(std::string(row.user) + " " + row.scope);
         cgiEnv["REMOTE_USER"] = row.user;
-        const CgiRun r = request(form(row.user, row.admin, "KR5250", row.scope, row.object),
+        const CgiRun r = traced(request(row.user, row.admin, "KR5250", row.scope, row.object),
                                  std::string(row.scope) + " without directory");
         checkResponse(r, 0, row.scope);
         struct stat st;
@@ -178,7 +178,7 @@ TEST_F(LinkFree, HardLinkedPreferenceFileIsOnlyRead) {
     const std::string pref = path(kUsers + "/alice/KR5250/pref");
     const std::string before = zrdktest::readFile(pref);
     ASSERT_EQ(::link(pref.c_str(), (outside_ / "second").c_str()), 0);
-    const CgiRun r = request(form("alice", false, "KR5250", "USER"), "hard link");
+    const CgiRun r = traced(request("alice", false, "KR5250", "USER"), "hard link");
     checkResponse(r, 0, "hard link");
     EXPECT_NE(r.body().find("ocean.advanced"), std::string::npos);
     EXPECT_EQ(zrdktest::readFile(pref), before);

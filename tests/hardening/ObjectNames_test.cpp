@@ -79,11 +79,11 @@ TEST_P(ObjectNames, StayInsideTheTree) {
     Fields f;
     if (scope == "NLV") {
         cgiEnv["REMOTE_USER"] = "alice";
-        f = form("alice", false, "KR5250", "USER", "", row.verify);
+        f = request("alice", false, "KR5250", "USER", "", row.verify);
         setField(f, "KRV_TAG_NLV", row.name);
     } else {
         cgiEnv["REMOTE_USER"] = "root";
-        f = form("root", true, "KR5250", scope, row.name, row.verify);
+        f = request("root", true, "KR5250", scope, row.name, row.verify);
     }
     std::string body = zrdktest::formBody(f);
     if (row.rawInBody) {

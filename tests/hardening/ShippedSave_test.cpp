@@ -99,7 +99,7 @@ TEST_F(ShippedSave, UntouchedPagesSaveNothing) {
     for (const Row& row : rows) {
         SCOPED_TRACE(std::string(row.user) + " " + row.client + " " + row.scope);
         cgiEnv["REMOTE_USER"] = row.user;
-        CgiRun page = run(form(row.user, row.admin, row.client, row.scope, row.object, "YES"));
+        CgiRun page = run(request(row.user, row.admin, row.client, row.scope, row.object, "YES"));
         ASSERT_TRUE(checkResponse(page, 0, "page"));
         const Fields f = submitted(page.body());
         ASSERT_GT(f.size(), 12u);
@@ -113,7 +113,7 @@ TEST_F(ShippedSave, UntouchedPagesSaveNothing) {
 }
 
 TEST_F(ShippedSave, ChangeIsSavedAndLoggedOnceByName) {
-    CgiRun page = run(form("alice", false, "KR5250", "USER", "", "YES"));
+    CgiRun page = run(request("alice", false, "KR5250", "USER", "", "YES"));
     ASSERT_TRUE(checkResponse(page, 0, "page"));
     Fields f = submitted(page.body());
     setField(f, "KR5250*HostName", "secret-host.example");

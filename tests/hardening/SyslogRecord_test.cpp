@@ -16,7 +16,7 @@ class SyslogRecords : public SyslogFixture {
 protected:
     // Runs a request whose signed-on user is `user` (alice signed on: KRV7005).
     std::vector<std::string> logFor(const std::string& user, CgiRun& r) {
-        Fields f = form("alice", false, "KR5250", "USER");
+        Fields f = request("alice", false, "KR5250", "USER");
         setField(f, "KRV_TAG_KRVUSER", user);
         r = runWithDev(zrdktest::formBody(f), dev_.path());
         return records();
