@@ -9,8 +9,11 @@
 #include "cgi/KRCommonCGI.h"
 #include "cgi/KRInit.h"
 #include "support/TestSupport.h"
+#include "support/TextBytes.h"
 
 namespace {
+
+using zrdktest::str;
 
 class CommonProbe : public KRCommonCGI {
 public:
@@ -24,10 +27,6 @@ public:
     using KRCommonCGI::scopeType;
     using KRCommonCGI::updateObject;
 };
-
-std::string str(const KRVString& s) {
-    return std::string(s.bytes());
-}
 
 class CommonCGI : public ::testing::Test {
 protected:

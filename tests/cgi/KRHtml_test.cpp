@@ -4,12 +4,11 @@
 #include <string>
 
 #include "cgi/KRHtml.h"
+#include "support/TextBytes.h"
 
 namespace {
 
-std::string bytes(const KRVString& s) {
-    return std::string(s.bytes());
-}
+using zrdktest::str;
 
 struct Row {
     const char* in;
@@ -34,9 +33,9 @@ TEST(KRHtml, EscapesForItsPlace) {
     };
     for (const Row& r : rows) {
         KRVString in(r.in);
-        EXPECT_EQ(bytes(KRHtml::escapeText(in)), r.text) << r.in;
-        EXPECT_EQ(bytes(KRHtml::escapeAttribute(in)), r.attribute) << r.in;
-        EXPECT_EQ(bytes(KRHtml::escapeAttribute(in, true)), r.attributeKeepEnds) << r.in;
+        EXPECT_EQ(str(KRHtml::escapeText(in)), r.text) << r.in;
+        EXPECT_EQ(str(KRHtml::escapeAttribute(in)), r.attribute) << r.in;
+        EXPECT_EQ(str(KRHtml::escapeAttribute(in, true)), r.attributeKeepEnds) << r.in;
     }
 }
 
@@ -44,9 +43,9 @@ TEST(KRHtml, EscapesForItsPlace) {
 // the replacement character, and the bytes after it are still escaped.
 TEST(KRHtml, EmbeddedNulBecomesReplacementCharacter) {
     KRVString in("a\0<", 3);
-    EXPECT_EQ(bytes(KRHtml::escapeAttribute(in)), "a&#xFFFD;&lt;");
-    EXPECT_EQ(bytes(KRHtml::escapeText(in)), "a&#xFFFD;&lt;");
-    EXPECT_EQ(bytes(KRHtml::escapeMessageText(in)), "a&#xFFFD;&lt;");
+    EXPECT_EQ(str(KRHtml::escapeAttribute(in)), "a&#xFFFD;&lt;");
+    EXPECT_EQ(str(KRHtml::escapeText(in)), "a&#xFFFD;&lt;");
+    EXPECT_EQ(str(KRHtml::escapeMessageText(in)), "a&#xFFFD;&lt;");
 }
 
 TEST(KRHtml, MessageTextKeepsBreakPairs) {
@@ -60,7 +59,7 @@ TEST(KRHtml, MessageTextKeepsBreakPairs) {
         {"\"quoted\"", "\"quoted\""},
     };
     for (const auto& r : rows)
-        EXPECT_EQ(bytes(KRHtml::escapeMessageText(KRVString(r.in))), r.out) << r.in;
+        EXPECT_EQ(str(KRHtml::escapeMessageText(KRVString(r.in))), r.out) << r.in;
 }
 
 TEST(KRHtml, AppendFormsAddToTheEnd) {
@@ -70,7 +69,7 @@ TEST(KRHtml, AppendFormsAddToTheEnd) {
     out += "\">";
     KRHtml::appendText(out, "x<y", 3);
     KRHtml::appendText(out, nullptr, 5);
-    EXPECT_EQ(bytes(out), "<OPTION VALUE=\"a&quot;b\">x&lt;y");
+    EXPECT_EQ(str(out), "<OPTION VALUE=\"a&quot;b\">x&lt;y");
 }
 
 } // namespace

@@ -13,8 +13,11 @@
 #include "cgi/KRMgrCGI.h"
 #include "psa/KrvTrace.h"
 #include "support/TestSupport.h"
+#include "support/TextBytes.h"
 
 namespace {
+
+using zrdktest::str;
 
 using zrdktest::TempDir;
 
@@ -44,10 +47,6 @@ public:
     using KRMgrCGI::templateText;
     using KRMgrCGI::updateObject;
 };
-
-std::string str(const KRVString& s) {
-    return std::string(s.bytes());
-}
 
 class MgrCGI : public ::testing::Test {
 protected:

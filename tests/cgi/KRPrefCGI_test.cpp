@@ -5,8 +5,11 @@
 #include <string>
 
 #include "cgi/KRPrefCGI.h"
+#include "support/TextBytes.h"
 
 namespace {
+
+using zrdktest::str;
 
 class PrefProbe : public KRPrefCGI {
 public:
@@ -16,10 +19,6 @@ public:
     using KRPrefCGI::scopeType;
     using KRPrefCGI::updateObject;
 };
-
-std::string str(const KRVString& s) {
-    return std::string(s.bytes());
-}
 
 struct PathRow {
     const char* client;

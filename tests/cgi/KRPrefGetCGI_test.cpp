@@ -11,6 +11,7 @@
 #include "cgi/KRPrefGetCGI.h"
 #include "containers/KRVOwningElementList.h"
 #include "support/TestSupport.h"
+#include "support/TextBytes.h"
 
 namespace {
 
@@ -25,9 +26,7 @@ public:
     using KRPrefGetCGI::templateText;
 };
 
-std::string str(const KRVString& s) {
-    return std::string(s.bytes());
-}
+using zrdktest::str;
 
 using Entries = KRVOwningElementList;
 

@@ -8,12 +8,11 @@
 #include "cgi/KRSaveRules.h"
 #include "fs/KRVFactory.h"
 #include "diag/KrvCgiEnv.h"
+#include "support/TextBytes.h"
 
 namespace {
 
-KRVString k(const std::string& s) {
-    return KRVString(s.data(), static_cast<unsigned>(s.size()));
-}
+using zrdktest::kstr;
 
 struct Converters {
     ConverterPtr latin1 = getTargetToUCS2Converter(KRVString("88591"));
@@ -59,19 +58,19 @@ TEST(SaveValues, VerdictsInBothPageCodeSets) {
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
-        EXPECT_EQ(checkSaveValue(k(r.value), c.latin1.get()), r.latin1);
-        EXPECT_EQ(checkSaveValue(k(r.value), c.eucJp.get()), r.eucJp);
+        EXPECT_EQ(checkSaveValue(kstr(r.value), c.latin1.get()), r.latin1);
+        EXPECT_EQ(checkSaveValue(kstr(r.value), c.eucJp.get()), r.eucJp);
     }
     // Without a converter the bytes are the characters.
-    EXPECT_EQ(checkSaveValue(k("a\x01"), nullptr), KRV_VALUE_CONTROL);
-    EXPECT_EQ(checkSaveValue(k(std::string(4097, 'x')), nullptr), KRV_VALUE_TOO_LONG);
-    EXPECT_EQ(checkSaveValue(k("ok"), nullptr), KRV_VALUE_OK);
+    EXPECT_EQ(checkSaveValue(kstr("a\x01"), nullptr), KRV_VALUE_CONTROL);
+    EXPECT_EQ(checkSaveValue(kstr(std::string(4097, 'x')), nullptr), KRV_VALUE_TOO_LONG);
+    EXPECT_EQ(checkSaveValue(kstr("ok"), nullptr), KRV_VALUE_OK);
 }
 
 TEST(SaveValues, TrimDropsOnlyBlanksAndTabsAround) {
-    EXPECT_EQ(std::string(trimValue(k(" \ta b\t "))), "a b");
-    EXPECT_EQ(std::string(trimValue(k("\na\r"))), "\na\r");
-    EXPECT_EQ(trimValue(k("   ")).length(), 0u);
+    EXPECT_EQ(std::string(trimValue(kstr(" \ta b\t "))), "a b");
+    EXPECT_EQ(std::string(trimValue(kstr("\na\r"))), "\na\r");
+    EXPECT_EQ(trimValue(kstr("   ")).length(), 0u);
 }
 
 TEST(SaveOrigin, SameHostOnly) {

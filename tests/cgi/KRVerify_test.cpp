@@ -8,12 +8,11 @@
 
 #include "cgi/KRVerify.h"
 #include "support/TestSupport.h"
+#include "support/TextBytes.h"
 
 namespace {
 
-std::string str(const KRVString& s) {
-    return std::string(s.bytes());
-}
+using zrdktest::str;
 
 class VerifyFunctions : public ::testing::Test {
 protected:

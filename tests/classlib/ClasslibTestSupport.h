@@ -5,12 +5,15 @@
 #include "classlib/IBuffer.h"
 #include "classlib/IException.h"
 #include "classlib/IString.h"
+#include "support/TextBytes.h"
 
 #include <clocale>
 #include <string>
 #include <vector>
 
 namespace classlib_test {
+
+using zrdktest::str;
 
 // A sink that records every written line instead of printing it.
 class CaptureSink : public IException::TraceFn {
@@ -66,10 +69,6 @@ private:
 inline bool holdsEmptyBuffer(const IString& s) {
     return s.buffer() == IBuffer::nullBufferObject() ||
            (IBuffer::nullIBufferObject() != nullptr && s.buffer() == IBuffer::nullIBufferObject());
-}
-
-inline std::string str(const IString& s) {
-    return std::string(s.contents(), s.length());
 }
 
 } // namespace classlib_test

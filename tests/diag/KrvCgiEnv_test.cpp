@@ -16,14 +16,13 @@
 #include "psa/KrvTrace.h"
 #include "MessageHandles.h"
 #include "support/TestSupport.h"
+#include "support/TextBytes.h"
 
 using diagtest::ScopedEnv;
 
 namespace {
 
-std::string str(const KRVString& s) {
-    return std::string(s.bytes());
-}
+using zrdktest::str;
 
 std::string selfPath() {
     char buf[PATH_MAX];

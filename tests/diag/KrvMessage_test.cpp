@@ -9,14 +9,13 @@
 #include "diag/KrvCgiEnv.h"
 #include "diag/KrvMessage.h"
 #include "MessageHandles.h"
+#include "support/TextBytes.h"
 
 using diagtest::ScopedEnv;
 
 namespace {
 
-std::string str(const KRVString& s) {
-    return std::string(s.bytes());
-}
+using zrdktest::str;
 
 std::string pid() {
     return std::to_string(getpid());

@@ -11,12 +11,11 @@
 #include "text/Converter.h"
 #include "fs/KRVFactory.h"
 #include "form/POSTentry.h"
+#include "support/TextBytes.h"
 
 namespace {
 
-std::string str(const KRVString& s) {
-    return std::string(s.bytes());
-}
+using zrdktest::str;
 
 // The decoder with a body given in memory instead of standard input.
 class BodyForm : public CPOSTDataBase {

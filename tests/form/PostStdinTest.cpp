@@ -21,8 +21,11 @@
 #include "text/KRVLang.h"
 #include "form/POSTentry.h"
 #include "support/TestSupport.h"
+#include "support/TextBytes.h"
 
 namespace {
+
+using zrdktest::str;
 
 using Entries = std::vector<std::pair<std::string, std::string>>;
 
@@ -49,10 +52,6 @@ std::string getField(const std::string& in, size_t& pos) {
     std::string s = in.substr(colon + 1, n);
     pos = colon + 1 + n;
     return s;
-}
-
-std::string str(const KRVString& s) {
-    return std::string(s.bytes());
 }
 
 // Runs GetPOSTData in a forked child with exactly `env` as its environment and

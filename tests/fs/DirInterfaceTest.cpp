@@ -8,8 +8,8 @@
 #include "FsTestUtil.h"
 #include "containers/KRVElementList.h"
 
-using fstest::bytes;
-using fstest::text;
+using fstest::str;
+using fstest::kstr;
 using zrdktest::TempDir;
 
 namespace {
@@ -28,18 +28,18 @@ protected:
         std::vector<std::string> out;
         KRVElementCursor c(list);
         for (c.setToFirst(); c.isValid(); c.setToNext())
-            out.push_back(bytes(c.element()->getKey()));
+            out.push_back(str(c.element()->getKey()));
         std::sort(out.begin(), out.end());
         return out;
     }
 
     std::vector<std::string> list(const std::string& pattern) {
-        KRVString name = text(dir.path());
+        KRVString name = kstr(dir.path());
         DirInterface d(name, nullptr);
         int rc = -1;
         EXPECT_EQ(d.openDir(rc), 1);
         KRVElementList l;
-        EXPECT_EQ(d.readDir(&l, rc, text(pattern)), 1);
+        EXPECT_EQ(d.readDir(&l, rc, kstr(pattern)), 1);
         EXPECT_EQ(rc, 0);
         EXPECT_EQ(d.closeDir(rc), 1);
         return names(l);
@@ -79,7 +79,7 @@ TEST_F(DirTest, PatternRules) {
 }
 
 TEST_F(DirTest, EveryReadStartsAtTheFirstEntry) {
-    KRVString name = text(dir.path());
+    KRVString name = kstr(dir.path());
     DirInterface d(name, nullptr);
     int rc = 0;
     ASSERT_EQ(d.openDir(rc), 1);
@@ -96,7 +96,7 @@ TEST_F(DirTest, EveryReadStartsAtTheFirstEntry) {
 
 // The probe reads one entry and leaves the listing whole.
 TEST_F(DirTest, ProbeKeepsTheListingWhole) {
-    KRVString name = text(dir.path());
+    KRVString name = kstr(dir.path());
     DirInterface d(name, nullptr);
     int rc = -1;
     EXPECT_EQ(d.probeDir(rc), 0); // not open yet
@@ -110,14 +110,14 @@ TEST_F(DirTest, ProbeKeepsTheListingWhole) {
     EXPECT_EQ(d.probeDir(rc), 1);
 
     TempDir empty;
-    KRVString emptyName = text(empty.path());
+    KRVString emptyName = kstr(empty.path());
     DirInterface e(emptyName, nullptr);
     ASSERT_EQ(e.openDir(rc), 1);
     EXPECT_EQ(e.probeDir(rc), 1);
 }
 
 TEST_F(DirTest, OpenAndReadFailures) {
-    KRVString missing = text(dir / "missing");
+    KRVString missing = kstr(dir / "missing");
     DirInterface m(missing, nullptr);
     int rc = 0;
     EXPECT_EQ(m.openDir(rc), 0);
@@ -127,7 +127,7 @@ TEST_F(DirTest, OpenAndReadFailures) {
     EXPECT_EQ(rc, EBADF);
 
     // Cut at the NUL this would name the existing directory.
-    KRVString nul = text(dir.path() + std::string("\0x", 2));
+    KRVString nul = kstr(dir.path() + std::string("\0x", 2));
     DirInterface n(nul, nullptr);
     EXPECT_EQ(n.openDir(rc), 0);
     EXPECT_EQ(rc, EINVAL);
@@ -138,7 +138,7 @@ TEST_F(DirTest, InstallationPathsFollowKrovaneRoot) {
     KRVString name("/usr/krovane/sub");
     DirInterface d(name, nullptr);
     unsetenv("KROVANE_ROOT");
-    EXPECT_EQ(bytes(d.getDirName()), dir / "sub");
+    EXPECT_EQ(str(d.getDirName()), dir / "sub");
 }
 
 TEST(DirObjectKey, MatchesExactBytesOnly) {
@@ -146,6 +146,6 @@ TEST(DirObjectKey, MatchesExactBytesOnly) {
     EXPECT_EQ(o->keyMatched(KRVString("Name.kmp")), 1);
     EXPECT_EQ(o->keyMatched(KRVString("name.kmp")), 0);
     EXPECT_EQ(o->keyMatched(KRVString("Name.km")), 0);
-    EXPECT_EQ(bytes(o->getKey()), "Name.kmp");
+    EXPECT_EQ(str(o->getKey()), "Name.kmp");
     delete o;
 }

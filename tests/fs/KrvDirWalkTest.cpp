@@ -13,10 +13,10 @@
 #include "fs/KrvDirWalk.h"
 #include "fs/KrvPlatFileImpl.h"
 
-using fstest::bytes;
+using fstest::str;
 using fstest::entries;
 using fstest::statOf;
-using fstest::text;
+using fstest::kstr;
 using zrdktest::readFile;
 using zrdktest::TempDir;
 using zrdktest::writeFile;
@@ -25,7 +25,7 @@ namespace {
 
 int openWith(KrvPlatFileImpl& f, int access, int create, int makeDirs, const std::string& owner,
              int& rc) {
-    return f.openFile(access, rc, create, makeDirs, RWACCESS, NOACCESS, NOACCESS, 0, text(owner),
+    return f.openFile(access, rc, create, makeDirs, RWACCESS, NOACCESS, NOACCESS, 0, kstr(owner),
                       owner.empty() ? NO_OWNER : USER_OWNER);
 }
 
@@ -161,7 +161,7 @@ TEST_F(WalkTest, HardLinkedFileIsNeverRewritten) {
         SCOPED_TRACE(file);
         ASSERT_TRUE(writeFile(file, "mine"));
         ASSERT_EQ(link(file.c_str(), (file + "2").c_str()), 0);
-        KRVString name = text(file.compare(0, root.size(), root) == 0
+        KRVString name = kstr(file.compare(0, root.size(), root) == 0
                                   ? "/usr/krovane" + file.substr(root.size())
                                   : file);
         KrvPlatFileImpl f(name);
@@ -184,7 +184,7 @@ TEST_F(WalkTest, CreatePathBelowTheRoot) {
     KRVString name("/usr/krovane/krv/groups/staff/KR5250/pref");
     KrvPlatFileImpl f(name);
     int rc = 0;
-    ASSERT_EQ(f.openFile(WRITEONLY, rc, YES, YES, RWACCESS, RACCESS, NOACCESS, 0, text("root"),
+    ASSERT_EQ(f.openFile(WRITEONLY, rc, YES, YES, RWACCESS, RACCESS, NOACCESS, 0, kstr("root"),
                          USER_OWNER),
               1)
         << rc;

@@ -11,9 +11,9 @@
 #include "fs/KrvFile.h"
 #include "fs/KrvUcs2File.h"
 
-using fstest::bytes;
+using fstest::str;
 using fstest::entries;
-using fstest::text;
+using fstest::kstr;
 using zrdktest::readFile;
 using zrdktest::TempDir;
 using zrdktest::writeFile;
@@ -47,7 +47,7 @@ protected:
 } // namespace
 
 TEST_F(FileTest, Ucs2RoundTripWritesMarkAndBigEndianText) {
-    KrvFilePtr f = KRVFactory::makeApplPrefFile(text(path("users/u1/app.pref")), nullptr);
+    KrvFilePtr f = KRVFactory::makeApplPrefFile(kstr(path("users/u1/app.pref")), nullptr);
     int rc = -1, n = -1;
     ASSERT_EQ(openRW(f.get(), rc), 1) << rc;
     KRVString content("junk");
@@ -55,25 +55,25 @@ TEST_F(FileTest, Ucs2RoundTripWritesMarkAndBigEndianText) {
     EXPECT_EQ(content.length(), 0u);
     EXPECT_EQ(n, 0);
 
-    KRVString a = text(hostUcs2("A"));
+    KRVString a = kstr(hostUcs2("A"));
     ASSERT_EQ(f->writeFile(a, n, rc), 1);
-    EXPECT_EQ(bytes(a), std::string("\0A", 2)); // swapped in place
+    EXPECT_EQ(str(a), std::string("\0A", 2)); // swapped in place
     KRVString raw;
     ASSERT_EQ(f->returnTempFileContents(raw, n, rc), 1);
-    EXPECT_EQ(bytes(raw), std::string("\xFE\xFF\0A", 4));
+    EXPECT_EQ(str(raw), std::string("\xFE\xFF\0A", 4));
     ASSERT_EQ(f->closeFile(rc), 1);
     EXPECT_EQ(readFile(path("users/u1/app.pref")), std::string("\xFE\xFF\0A", 4));
 
     ASSERT_EQ(openRO(f.get(), rc), 1);
     ASSERT_EQ(f->readAllFile(content, n, rc), 1);
-    EXPECT_EQ(bytes(content), hostUcs2("A"));
+    EXPECT_EQ(str(content), hostUcs2("A"));
     EXPECT_EQ(f->closeFile(rc), 1);
 }
 
 TEST_F(FileTest, Ucs2WithConvertersRoundTripsLocaleText) {
     ConverterPtr toFile = KRVFactory::makeConverter("unicode", "ISO8859-1");
     ConverterPtr fromFile = KRVFactory::makeConverter("ISO8859-1", "unicode");
-    KrvFilePtr f = KRVFactory::makeUcs2File(text(path("conv.pref")), nullptr);
+    KrvFilePtr f = KRVFactory::makeUcs2File(kstr(path("conv.pref")), nullptr);
     f->setConverters(fromFile.get(), toFile.get());
     int rc = 0, n = 0;
     ASSERT_EQ(openRW(f.get(), rc), 1);
@@ -85,26 +85,26 @@ TEST_F(FileTest, Ucs2WithConvertersRoundTripsLocaleText) {
     ASSERT_EQ(openRO(f.get(), rc), 1);
     KRVString back;
     ASSERT_EQ(f->readAllFile(back, n, rc), 1);
-    EXPECT_EQ(bytes(back), "key=H\xE9");
+    EXPECT_EQ(str(back), "key=H\xE9");
     // Positions count from after the mark, in bytes of the file's content.
     ASSERT_EQ(f->setPosition(8, rc), 1);
     ASSERT_EQ(f->readFile(back, 4, n, rc), 1);
-    EXPECT_EQ(bytes(back), "H\xE9");
+    EXPECT_EQ(str(back), "H\xE9");
     f->closeFile(rc);
 }
 
 TEST_F(FileTest, Ucs2ReadWriteKeepsOldContentReadableAndClearRewritesMark) {
     ASSERT_TRUE(zrdktest::writeUcs2File(path("p"), "old"));
-    KrvFilePtr f = KRVFactory::makeUcs2File(text(path("p")), nullptr);
+    KrvFilePtr f = KRVFactory::makeUcs2File(kstr(path("p")), nullptr);
     int rc = 0, n = 0;
     ASSERT_EQ(openRW(f.get(), rc), 1);
     KRVString old;
     ASSERT_EQ(f->readAllFile(old, n, rc), 1);
-    EXPECT_EQ(bytes(old), hostUcs2("old"));
-    KRVString t = text(hostUcs2("dropped"));
+    EXPECT_EQ(str(old), hostUcs2("old"));
+    KRVString t = kstr(hostUcs2("dropped"));
     ASSERT_EQ(f->writeFile(t, n, rc), 1);
     ASSERT_EQ(f->clearFile(rc), 1);
-    t = text(hostUcs2("new"));
+    t = kstr(hostUcs2("new"));
     ASSERT_EQ(f->writeFile(t, n, rc), 1);
     ASSERT_EQ(f->closeFile(rc), 1);
     EXPECT_EQ(readFile(path("p")), zrdktest::ucs2be("new"));
@@ -117,7 +117,7 @@ TEST_F(FileTest, Ucs2SizeExcludesTheMark) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.fileBytes);
         ASSERT_TRUE(writeFile(path("s"), std::string(static_cast<size_t>(row.fileBytes), 'x')));
-        KrvFilePtr f = KRVFactory::makeUcs2File(text(path("s")), nullptr);
+        KrvFilePtr f = KRVFactory::makeUcs2File(kstr(path("s")), nullptr);
         int size = -1, rc = -1;
         ASSERT_EQ(f->getFileSize(size, rc), 1);
         EXPECT_EQ(size, row.size);
@@ -135,11 +135,11 @@ TEST_F(FileTest, TrailingSeparatorIsDropped) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.given);
-        KrvFilePtr f = KRVFactory::makeSimpleFile(text(row.given), nullptr);
-        EXPECT_EQ(bytes(f->getFileName()), row.used);
+        KrvFilePtr f = KRVFactory::makeSimpleFile(kstr(row.given), nullptr);
+        EXPECT_EQ(str(f->getFileName()), row.used);
     }
     ASSERT_EQ(mkdir(path("d").c_str(), 0755), 0);
-    KrvFilePtr d = KRVFactory::makeSimpleFile(text(path("d/")), nullptr);
+    KrvFilePtr d = KRVFactory::makeSimpleFile(kstr(path("d/")), nullptr);
     int rc = 0;
     EXPECT_EQ(d->isDirectory(rc), 1);
 }
@@ -151,16 +151,16 @@ TEST_F(FileTest, InstallationPathsFollowKrovaneRoot) {
     unsetenv("KROVANE_ROOT");
     int rc = -1;
     EXPECT_EQ(f->fileExist(rc), 1);
-    EXPECT_EQ(bytes(f->getFileName()), path("traceOn"));
+    EXPECT_EQ(str(f->getFileName()), path("traceOn"));
 }
 
 TEST_F(FileTest, ReleaseWithoutCommitDiscardsWrites) {
     ASSERT_TRUE(zrdktest::writeUcs2File(path("p"), "old"));
     {
-        KrvFilePtr f = KRVFactory::makeApplPrefFile(text(path("p")), nullptr);
+        KrvFilePtr f = KRVFactory::makeApplPrefFile(kstr(path("p")), nullptr);
         int rc = 0, n = 0;
         ASSERT_EQ(openRW(f.get(), rc), 1);
-        KRVString t = text(hostUcs2("new"));
+        KRVString t = kstr(hostUcs2("new"));
         ASSERT_EQ(f->writeFile(t, n, rc), 1);
     }
     EXPECT_EQ(readFile(path("p")), zrdktest::ucs2be("old"));
@@ -169,23 +169,23 @@ TEST_F(FileTest, ReleaseWithoutCommitDiscardsWrites) {
 
 TEST_F(FileTest, SimpleFileReadsBytesAndMissingFileReadsEmpty) {
     ASSERT_TRUE(writeFile(path("plain"), "abc\ndef"));
-    KrvFilePtr f = KRVFactory::makeSimpleFile(text(path("plain")), nullptr);
+    KrvFilePtr f = KRVFactory::makeSimpleFile(kstr(path("plain")), nullptr);
     int rc = 0, n = 0;
     ASSERT_EQ(openRO(f.get(), rc), 1);
     KRVString t;
     ASSERT_EQ(f->readAllFile(t, n, rc), 1);
-    EXPECT_EQ(bytes(t), "abc\ndef");
+    EXPECT_EQ(str(t), "abc\ndef");
     EXPECT_EQ(n, 7);
     f->closeFile(rc);
 
-    KrvFilePtr m = KRVFactory::makeSimpleFile(text(path("none")), nullptr);
+    KrvFilePtr m = KRVFactory::makeSimpleFile(kstr(path("none")), nullptr);
     t = KRVString("junk");
     EXPECT_EQ(m->readAllFile(t, n, rc), 1);
     EXPECT_EQ(t.length(), 0u);
 }
 
 TEST_F(FileTest, OtherAccessModesFailForUcs2) {
-    KrvFilePtr f = KRVFactory::makeUcs2File(text(path("x")), nullptr);
+    KrvFilePtr f = KRVFactory::makeUcs2File(kstr(path("x")), nullptr);
     int rc = 0;
     EXPECT_EQ(
         f->openFile(NOACCESS, rc, YES, NO, RWACCESS, NOACCESS, NOACCESS, KRVString(), NO_OWNER), 0);
@@ -196,7 +196,7 @@ TEST_F(FileTest, LossyReadConversionThrowsNamingTheFile) {
     // U+3042 has no ISO 8859-1 form: converted with a substitution.
     ASSERT_TRUE(writeFile(path("jp"), std::string("\xFE\xFF\x30\x42", 4)));
     ConverterPtr fromFile = KRVFactory::makeConverter("ISO8859-1", "unicode");
-    KrvFilePtr f = KRVFactory::makeUcs2File(text(path("jp")), nullptr);
+    KrvFilePtr f = KRVFactory::makeUcs2File(kstr(path("jp")), nullptr);
     f->setConverters(fromFile.get(), nullptr);
     int rc = 0, n = 0;
     ASSERT_EQ(openRO(f.get(), rc), 1);
@@ -205,7 +205,7 @@ TEST_F(FileTest, LossyReadConversionThrowsNamingTheFile) {
         f->readAllFile(t, n, rc);
         ADD_FAILURE() << "no KrvConversionException";
     } catch (const KrvConversionException& e) {
-        EXPECT_EQ(bytes(e.getConvFile()), path("jp"));
+        EXPECT_EQ(str(e.getConvFile()), path("jp"));
     }
 }
 
@@ -213,7 +213,7 @@ TEST_F(FileTest, FailedConversionsReturnFalse) {
     // An odd number of content bytes leaves input over: the read fails.
     ASSERT_TRUE(writeFile(path("odd"), std::string("\xFE\xFF\0A\0", 5)));
     ConverterPtr fromFile = KRVFactory::makeConverter("ISO8859-1", "unicode");
-    KrvFilePtr r = KRVFactory::makeUcs2File(text(path("odd")), nullptr);
+    KrvFilePtr r = KRVFactory::makeUcs2File(kstr(path("odd")), nullptr);
     r->setConverters(fromFile.get(), nullptr);
     int rc = 0, n = 0;
     ASSERT_EQ(openRO(r.get(), rc), 1);
@@ -223,14 +223,14 @@ TEST_F(FileTest, FailedConversionsReturnFalse) {
 
     // An incomplete EUC-JP character cannot be written: nothing reaches the file.
     ConverterPtr toFile = KRVFactory::makeConverter("unicode", "PXA-932");
-    KrvFilePtr w = KRVFactory::makeUcs2File(text(path("w")), nullptr);
+    KrvFilePtr w = KRVFactory::makeUcs2File(kstr(path("w")), nullptr);
     w->setConverters(nullptr, toFile.get());
     ASSERT_EQ(openRW(w.get(), rc), 1);
     KRVString bad("ok\xA4");
     EXPECT_EQ(w->writeFile(bad, n, rc), 0);
     KRVString raw;
     ASSERT_EQ(w->returnTempFileContents(raw, n, rc), 1);
-    EXPECT_EQ(bytes(raw), "\xFE\xFF");
+    EXPECT_EQ(str(raw), "\xFE\xFF");
 }
 
 TEST(FileSwap, SwapBytesExchangesWholePairsOnly) {
@@ -244,8 +244,8 @@ TEST(FileSwap, SwapBytesExchangesWholePairsOnly) {
                 // whole words of eight, then the pairs after them
                 {"0123456789abcdefghi", "1032547698badcfehgi"}};
     for (const Row& row : rows) {
-        KRVString t = text(row.in);
+        KRVString t = kstr(row.in);
         KrvUcs2File::swapBytes(t);
-        EXPECT_EQ(bytes(t), row.out) << row.in;
+        EXPECT_EQ(str(t), row.out) << row.in;
     }
 }

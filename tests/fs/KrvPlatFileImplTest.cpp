@@ -12,10 +12,10 @@
 #include "fs/KrvPlatFileImpl.h"
 #include "fs/KrvRequester.h"
 
-using fstest::bytes;
+using fstest::str;
 using fstest::entries;
 using fstest::statOf;
-using fstest::text;
+using fstest::kstr;
 using zrdktest::readFile;
 using zrdktest::TempDir;
 using zrdktest::writeFile;
@@ -36,11 +36,11 @@ struct OpenArgs {
 
 int openWith(KrvPlatFileImpl& f, const OpenArgs& a, int& rc) {
     return f.openFile(a.access, rc, a.create, a.makeDirs, a.ownerAuth, a.groupAuth, a.otherAuth, 0,
-                      text(a.owner), a.type);
+                      kstr(a.owner), a.type);
 }
 
 int writeText(KrvFileImpl& f, const std::string& s, int& rc) {
-    KRVString t = text(s);
+    KRVString t = kstr(s);
     int n = 0;
     return f.writeFile(t, n, rc);
 }
@@ -85,7 +85,7 @@ TEST_F(PlatFileTest, GetAuthoritiesReadsPermissionBits) {
         SCOPED_TRACE(row.mode);
         ASSERT_TRUE(writeFile(path("f"), "x"));
         ASSERT_EQ(chmod(path("f").c_str(), row.mode), 0);
-        KRVString name = text(path("f"));
+        KRVString name = kstr(path("f"));
         KrvPlatFileImpl f(name);
         unsigned o = 99, g = 99, x = 99;
         int rc = -1;
@@ -95,7 +95,7 @@ TEST_F(PlatFileTest, GetAuthoritiesReadsPermissionBits) {
         EXPECT_EQ(g, row.group);
         EXPECT_EQ(x, row.other);
     }
-    KRVString missing = text(path("missing"));
+    KRVString missing = kstr(path("missing"));
     KrvPlatFileImpl m(missing);
     unsigned o, g, x;
     int rc = 0;
@@ -120,7 +120,7 @@ TEST_F(PlatFileTest, OpenReportsCreateAndAccessErrors) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
-        KRVString name = text(path(row.file));
+        KRVString name = kstr(path(row.file));
         KrvPlatFileImpl f(name);
         int rc = -1;
         OpenArgs a{row.access, row.create};
@@ -134,7 +134,7 @@ TEST_F(PlatFileTest, OpenReportsCreateAndAccessErrors) {
 
 TEST_F(PlatFileTest, ReadsOldFileUntilCommitThenNewContentReplacesIt) {
     ASSERT_TRUE(writeFile(path("pref"), "old text"));
-    KRVString name = text(path("pref"));
+    KRVString name = kstr(path("pref"));
     KrvPlatFileImpl f(name);
     int rc = -1;
     ASSERT_EQ(openWith(f, {READWRITE, YES}, rc), 1) << rc;
@@ -144,12 +144,12 @@ TEST_F(PlatFileTest, ReadsOldFileUntilCommitThenNewContentReplacesIt) {
     KRVString got;
     int n = 0;
     ASSERT_EQ(f.readFile(got, 100, n, rc), 1);
-    EXPECT_EQ(bytes(got), "old text");
+    EXPECT_EQ(str(got), "old text");
     ASSERT_EQ(f.returnTempFileContents(got, n, rc), 1);
-    EXPECT_EQ(bytes(got), "new");
+    EXPECT_EQ(str(got), "new");
     ASSERT_EQ(f.setPosition(4, rc), 1);
     ASSERT_EQ(f.readFile(got, 2, n, rc), 1);
-    EXPECT_EQ(bytes(got), "te");
+    EXPECT_EQ(str(got), "te");
     int size = 0;
     ASSERT_EQ(f.getFileSize(size, rc), 1);
     EXPECT_EQ(size, 8); // the old file's size until commit
@@ -167,13 +167,13 @@ TEST_F(PlatFileTest, ReadsOldFileUntilCommitThenNewContentReplacesIt) {
     EXPECT_EQ(n, 0);
     ASSERT_EQ(openWith(f, {READONLY}, rc), 1);
     ASSERT_EQ(f.readFile(got, 10, n, rc), 1);
-    EXPECT_EQ(bytes(got), "new");
+    EXPECT_EQ(str(got), "new");
     f.closeFileAbort(rc);
 }
 
 TEST_F(PlatFileTest, ClearFileEmptiesOnlyTheNewFile) {
     ASSERT_TRUE(writeFile(path("pref"), "old"));
-    KRVString name = text(path("pref"));
+    KRVString name = kstr(path("pref"));
     KrvPlatFileImpl f(name);
     int rc = 0;
     ASSERT_EQ(openWith(f, {WRITEONLY, YES}, rc), 1);
@@ -186,7 +186,7 @@ TEST_F(PlatFileTest, ClearFileEmptiesOnlyTheNewFile) {
 
 TEST_F(PlatFileTest, AbortKeepsOldFileAndRemovesNewOne) {
     ASSERT_TRUE(writeFile(path("pref"), "old"));
-    KRVString name = text(path("pref"));
+    KRVString name = kstr(path("pref"));
     KrvPlatFileImpl f(name);
     int rc = 0;
     ASSERT_EQ(openWith(f, {READWRITE, YES}, rc), 1);
@@ -200,7 +200,7 @@ TEST_F(PlatFileTest, AbortKeepsOldFileAndRemovesNewOne) {
 TEST_F(PlatFileTest, FailedCommitLeavesOldFileAndNoNewFile) {
     // A directory in the file's place makes the rename fail.
     ASSERT_EQ(mkdir(path("pref").c_str(), 0755), 0);
-    KRVString name = text(path("pref"));
+    KRVString name = kstr(path("pref"));
     KrvPlatFileImpl f(name);
     int rc = 0;
     ASSERT_EQ(openWith(f, {WRITEONLY, YES}, rc), 1);
@@ -215,12 +215,12 @@ TEST_F(PlatFileTest, ExistingFileKeepsModeAndOwnerNotTheRequestedOnes) {
     ASSERT_TRUE(writeFile(path("pref"), "old"));
     ASSERT_EQ(chmod(path("pref").c_str(), 0640), 0);
     ASSERT_EQ(chown(path("pref").c_str(), 4242, 4343), 0);
-    KRVString name = text(path("pref"));
+    KRVString name = kstr(path("pref"));
     KrvPlatFileImpl f(name);
     int rc = 0;
     OpenArgs a{WRITEONLY, YES, YES, RWXACCESS, RXACCESS, RXACCESS, "root", SYSTEM_OWNER};
     ASSERT_EQ(openWith(f, a, rc), 1) << rc;
-    const struct stat fresh = statOf(bytes(f.getTempFileName()));
+    const struct stat fresh = statOf(str(f.getTempFileName()));
     EXPECT_EQ(fresh.st_mode & 0777, 0640u);
     ASSERT_EQ(writeText(f, "new", rc), 1);
     ASSERT_EQ(f.closeFile(rc), 1);
@@ -233,7 +233,7 @@ TEST_F(PlatFileTest, ExistingFileKeepsModeAndOwnerNotTheRequestedOnes) {
 TEST_F(PlatFileTest, RootOwnedFileKeepsItsGroup) {
     ASSERT_TRUE(writeFile(path("pref"), "old"));
     ASSERT_EQ(chown(path("pref").c_str(), 0, 4343), 0);
-    KRVString name = text(path("pref"));
+    KRVString name = kstr(path("pref"));
     KrvPlatFileImpl f(name);
     int rc = 0;
     ASSERT_EQ(openWith(f, {WRITEONLY, YES}, rc), 1);
@@ -243,7 +243,7 @@ TEST_F(PlatFileTest, RootOwnedFileKeepsItsGroup) {
 }
 
 TEST_F(PlatFileTest, UnknownOwnerFailsBeforeAnythingIsCreated) {
-    KRVString name = text(path("a/pref"));
+    KRVString name = kstr(path("a/pref"));
     KrvPlatFileImpl f(name);
     int rc = 0;
     OpenArgs a{READWRITE, YES, YES, RWACCESS, RACCESS, NOACCESS, "no-such-user-zrdk", USER_OWNER};
@@ -265,7 +265,7 @@ TEST_F(PlatFileTest, ExistenceDirectoryAndDeleteResults) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.file);
-        KRVString name = text(path(row.file));
+        KRVString name = kstr(path(row.file));
         KrvPlatFileImpl f(name);
         int rc = -1;
         EXPECT_EQ(f.fileExist(rc), row.exists);
@@ -273,7 +273,7 @@ TEST_F(PlatFileTest, ExistenceDirectoryAndDeleteResults) {
         EXPECT_EQ(f.isDirectory(rc), row.isDir);
         EXPECT_EQ(rc, row.isDirRc);
     }
-    KRVString name = text(path("file"));
+    KRVString name = kstr(path("file"));
     KrvPlatFileImpl f(name);
     int rc = 0;
     EXPECT_EQ(f.deleteFile(rc), 1);
@@ -285,7 +285,7 @@ TEST_F(PlatFileTest, ExistenceDirectoryAndDeleteResults) {
 TEST_F(PlatFileTest, NameWithEmbeddedNulIsRefusedAndNamesNothingElse) {
     ASSERT_TRUE(writeFile(path("pref"), "keep"));
     // Cut at the NUL this would be the existing file "pref".
-    KRVString name = text(path("pref") + std::string("\0x", 2));
+    KRVString name = kstr(path("pref") + std::string("\0x", 2));
     KrvPlatFileImpl f(name);
     unsigned o, g, x;
     int size = 0, rc = 0;
@@ -305,7 +305,7 @@ TEST_F(PlatFileTest, NameWithEmbeddedNulIsRefusedAndNamesNothingElse) {
     EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"pref"});
 
     // In a directory part, the name must not create the truncated directory.
-    KRVString deep = text(path("a") + std::string("\0b/pref", 7));
+    KRVString deep = kstr(path("a") + std::string("\0b/pref", 7));
     KrvPlatFileImpl d(deep);
     EXPECT_EQ(openWith(d, {READWRITE, YES, YES}, rc), 0);
     EXPECT_EQ(rc, EINVAL);
@@ -313,12 +313,12 @@ TEST_F(PlatFileTest, NameWithEmbeddedNulIsRefusedAndNamesNothingElse) {
 }
 
 TEST_F(PlatFileTest, TwoWritersInOneSecondBothCommitCompleteTexts) {
-    KRVString name = text(path("pref"));
+    KRVString name = kstr(path("pref"));
     KrvPlatFileImpl first(name), second(name);
     int rc = 0;
     ASSERT_EQ(openWith(first, {WRITEONLY, YES}, rc), 1);
     ASSERT_EQ(openWith(second, {WRITEONLY, YES}, rc), 1);
-    EXPECT_NE(bytes(first.getTempFileName()), bytes(second.getTempFileName()));
+    EXPECT_NE(str(first.getTempFileName()), str(second.getTempFileName()));
     ASSERT_EQ(writeText(first, "the first writer's longer text", rc), 1);
     ASSERT_EQ(writeText(second, "second", rc), 1);
     EXPECT_EQ(first.closeFile(rc), 1);
@@ -336,7 +336,7 @@ TEST_F(PlatFileTest, ConcurrentWriterProcessesLeaveOneCompleteText) {
         if (pids[i] == 0) {
             int ok = 1;
             for (int round = 0; round < 50 && ok; ++round) {
-                KRVString name = text(path("pref"));
+                KRVString name = kstr(path("pref"));
                 KrvPlatFileImpl f(name);
                 int rc = 0;
                 ok = openWith(f, {WRITEONLY, YES}, rc) && writeText(f, texts[i], rc) &&
@@ -363,7 +363,7 @@ TEST_F(PlatFileTest, ReaderNeverFindsTheFileMissingDuringCommits) {
     if (writer == 0) {
         int ok = 1;
         for (int round = 0; round < 100 && ok; ++round) {
-            KRVString name = text(path("pref"));
+            KRVString name = kstr(path("pref"));
             KrvPlatFileImpl f(name);
             int rc = 0;
             ok = openWith(f, {WRITEONLY, YES}, rc) && writeText(f, texts[round % 2], rc) &&
@@ -409,7 +409,7 @@ TEST_F(PlatFileTest, ExitWhileWritingLeavesNoNewFile) {
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-            KRVString name = text(path("pref"));
+            KRVString name = kstr(path("pref"));
             heldOpen = new KrvPlatFileImpl(name);
             int rc = 0;
             if (!openWith(*heldOpen, {READWRITE, YES}, rc) || !writeText(*heldOpen, "new", rc))
@@ -428,7 +428,7 @@ TEST_F(PlatFileTest, ExitWhileWritingLeavesNoNewFile) {
 }
 
 TEST_F(PlatFileTest, ExitHandlerLeavesOtherProcessesNewFilesAlone) {
-    KRVString name = text(path("pref"));
+    KRVString name = kstr(path("pref"));
     KrvPlatFileImpl f(name);
     int rc = 0;
     ASSERT_EQ(openWith(f, {WRITEONLY, YES}, rc), 1);
@@ -438,7 +438,7 @@ TEST_F(PlatFileTest, ExitHandlerLeavesOtherProcessesNewFilesAlone) {
         std::exit(0); // inherits the record but must not clean our file
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
-    EXPECT_TRUE(zrdktest::fileExists(bytes(f.getTempFileName())));
+    EXPECT_TRUE(zrdktest::fileExists(str(f.getTempFileName())));
     ASSERT_EQ(f.closeFile(rc), 1);
     EXPECT_TRUE(zrdktest::fileExists(path("pref")));
 }
@@ -477,7 +477,7 @@ TEST(PlatFileNssChild, MakeDirsForUserOwner) {
     if (dir.empty())
         GTEST_SKIP() << "child scenario";
     umask(022);
-    KRVString name = text(dir + "/a/b/pref");
+    KRVString name = kstr(dir + "/a/b/pref");
     KrvPlatFileImpl f(name);
     int rc = 0;
     OpenArgs a{READWRITE, YES, YES, RWACCESS, RACCESS, NOACCESS, "alice", USER_OWNER};
@@ -511,7 +511,7 @@ TEST(PlatFileNssChild, GroupOwnerGivesRequestingUser) {
     if (dir.empty())
         GTEST_SKIP() << "child scenario";
     krvfs::setRequestingUser(std::getenv("REMOTE_USER"));
-    KRVString name = text(dir + "/grp/pref");
+    KRVString name = kstr(dir + "/grp/pref");
     KrvPlatFileImpl f(name);
     int rc = 0;
     OpenArgs a{WRITEONLY, YES, YES, RWACCESS, RWACCESS, NOACCESS, "staff", GROUP_OWNER};

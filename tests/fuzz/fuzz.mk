@@ -5,7 +5,7 @@ B ?= /tmp/build-fuzz
 CXX := clang++
 SAN := -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer
 SUBS := classlib psa text containers fs diag form prefs cgi
-INC := -I$(ROOT)/src
+INC := -I$(ROOT)/src -I$(ROOT)/tests
 CXXFLAGS := -std=c++20 -O1 -g $(SAN) $(INC) -MMD -MP
 
 SRCS := $(filter-out %/main.cpp %/mainSave.cpp,$(wildcard $(foreach s,$(SUBS),$(ROOT)/src/$(s)/*.cpp)))

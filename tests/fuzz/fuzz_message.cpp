@@ -18,18 +18,12 @@
 #include "diag/KrvMsgTable.h"
 #include "psa/psa.h"
 #include "psa/psaInternal.h"
+#include "support/Check.h"
+#include "support/TextBytes.h"
 
 namespace {
 
-#define CHECK(cond)                                                                                \
-    do {                                                                                           \
-        if (!(cond)) {                                                                             \
-            std::fprintf(stderr, "check failed: %s (line %d)\n", #cond, __LINE__);                 \
-            std::abort();                                                                          \
-        }                                                                                          \
-    } while (0)
-
-std::string str(const KRVString& s) { return std::string(s.bytes()); }
+using zrdktest::str;
 
 psaHandle* gPlain = nullptr; // one definition, no prefixes: the text alone is formatted
 

@@ -17,21 +17,13 @@
 #include "form/CPOSTData.h"
 #include "classlib/IString.h"
 #include "text/KRVString.h"
+#include "support/Check.h"
+#include "support/TextBytes.h"
 
 namespace {
 
-#define CHECK(cond)                                                                                \
-    do {                                                                                           \
-        if (!(cond)) {                                                                             \
-            std::fprintf(stderr, "check failed: %s (line %d)\n", #cond, __LINE__);                 \
-            std::abort();                                                                          \
-        }                                                                                          \
-    } while (0)
-
-std::string str(const KRVString& s) { return std::string(s.bytes()); }
-KRVString kstr(const std::string& s) {
-    return KRVString(s.data(), static_cast<unsigned>(s.size()));
-}
+using zrdktest::kstr;
+using zrdktest::str;
 
 bool isWhite(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 

@@ -22,21 +22,13 @@
 #include "text/KRVString.h"
 #include "prefs/Resource.h"
 #include "prefs/ResourceGroup.h"
+#include "support/Check.h"
+#include "support/TextBytes.h"
 
 namespace {
 
-#define CHECK(cond)                                                                                \
-    do {                                                                                           \
-        if (!(cond)) {                                                                             \
-            std::fprintf(stderr, "check failed: %s (line %d)\n", #cond, __LINE__);                 \
-            std::abort();                                                                          \
-        }                                                                                          \
-    } while (0)
-
-std::string str(const KRVString& s) { return std::string(s.bytes()); }
-KRVString kstr(const std::string& s) {
-    return KRVString(s.data(), static_cast<unsigned>(s.size()));
-}
+using zrdktest::kstr;
+using zrdktest::str;
 
 std::string gRoot;
 Converter* gRead = nullptr;

@@ -18,18 +18,15 @@
 
 #include "classlib/IString.h"
 #include "text/KRVString.h"
+#include "support/Check.h"
+#include "support/TextBytes.h"
 
 namespace {
 
-#define CHECK(cond)                                                                                \
-    do {                                                                                           \
-        if (!(cond)) {                                                                             \
-            std::fprintf(stderr, "check failed: %s (line %d, op %d)\n", #cond, __LINE__, gOp);    \
-            std::abort();                                                                          \
-        }                                                                                          \
-    } while (0)
+using zrdktest::istr;
+using zrdktest::kstr;
+using zrdktest::str;
 
-int gOp = -1;
 
 // Double-byte variant (fuzz_strings_dbcs): an EUC locale with
 // internationalisation on. The model then holds only for plain ASCII (no NUL
@@ -54,13 +51,6 @@ bool plain(const std::string& s) {
     return true;
 }
 constexpr size_t kMaxLen = 1 << 14;
-
-std::string str(const IString& s) { return std::string(s.contents(), s.length()); }
-std::string str(const KRVString& s) { return std::string(s.bytes()); }
-IString istr(const std::string& s) { return IString(s.data(), static_cast<unsigned>(s.size())); }
-KRVString kstr(const std::string& s) {
-    return KRVString(s.data(), static_cast<unsigned>(s.size()));
-}
 
 bool isWhite(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
@@ -156,7 +146,7 @@ void stepIString(FuzzedDataProvider& in, IString& s, std::string& m) {
     IString shared = s; // must not change: copy on write
     std::string before = m;
     uint8_t op = in.ConsumeIntegral<uint8_t>() % 24;
-    gOp = op;
+    zrdktest::checkStep = op;
     std::string t = in.ConsumeRandomLengthString(64);
     unsigned a = in.ConsumeIntegralInRange<unsigned>(0, static_cast<unsigned>(m.size()) + 4);
     unsigned b = in.ConsumeIntegralInRange<unsigned>(0, static_cast<unsigned>(m.size()) + 4);
@@ -360,7 +350,7 @@ void stepKrv(FuzzedDataProvider& in, KRVString& k, std::string& m) {
     KRVString copy = k;
     std::string before = m;
     uint8_t op = in.ConsumeIntegral<uint8_t>() % 24;
-    gOp = 100 + op;
+    zrdktest::checkStep = 100 + op;
     std::string t = in.ConsumeRandomLengthString(64);
     unsigned a = in.ConsumeIntegralInRange<unsigned>(0, static_cast<unsigned>(m.size()) + 4);
     unsigned b = in.ConsumeIntegralInRange<unsigned>(0, static_cast<unsigned>(m.size()) + 4);

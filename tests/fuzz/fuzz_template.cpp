@@ -19,23 +19,15 @@
 #include "cgi/KRTokenTable.h"
 #include "cgi/KRVBuffer.h"
 #include "text/KRVString.h"
+#include "support/Check.h"
+#include "support/TextBytes.h"
 
 namespace {
 
-#define CHECK(cond)                                                                                \
-    do {                                                                                           \
-        if (!(cond)) {                                                                             \
-            std::fprintf(stderr, "check failed: %s (line %d)\n", #cond, __LINE__);                 \
-            std::abort();                                                                          \
-        }                                                                                          \
-    } while (0)
+using zrdktest::str;
 
 const KRVString kPrefix("\"KRV_SUB_");
 constexpr std::string_view kEndMarker = "<!--\"KRV_SUB_REND";
-
-std::string str(const KRVString& s) {
-    return std::string(s.bytes());
-}
 
 size_t count(const std::string& s, char c) {
     return std::count(s.begin(), s.end(), c);

@@ -12,7 +12,7 @@
 #include "PrefsTestUtil.h"
 
 using prefstest::names;
-using prefstest::text;
+using prefstest::kstr;
 using Names = std::vector<std::string>;
 
 namespace {
@@ -168,7 +168,7 @@ TEST(ObjectListsChild, GroupInfo) {
         EXPECT_EQ(info.getUserGroupList(user, primary, groups, err), 0);
         EXPECT_EQ(err.bytesAvailable, 0);
         EXPECT_EQ(names(groups), row.groups);
-        EXPECT_EQ(prefstest::bytes(primary), row.primary);
+        EXPECT_EQ(prefstest::str(primary), row.primary);
     }
     for (const auto& [name, expected] :
          std::vector<std::pair<const char*, int>>{{"ops", 1}, {"Ops", 0}, {"bob", 0}}) {
@@ -282,6 +282,6 @@ TEST_F(ObjectListsTest, HasPrefFileByClient) {
             ASSERT_TRUE(touch(tree, row.file));
         }
         ObjectLists lists(row.client, "USER", nullptr);
-        EXPECT_EQ(lists.hasPrefFile(text(row.name), row.kind), row.expected);
+        EXPECT_EQ(lists.hasPrefFile(kstr(row.name), row.kind), row.expected);
     }
 }

@@ -13,17 +13,12 @@
 #include "text/KRVString.h"
 #include "containers/KrvStringSet.h"
 #include "support/TestSupport.h"
+#include "support/TextBytes.h"
 
 namespace prefstest {
 
-inline std::string bytes(const KRVString& s) {
-    const char* p = s;
-    return std::string(p, s.length());
-}
-
-inline KRVString text(const std::string& s) {
-    return KRVString(s.data(), static_cast<unsigned>(s.size()));
-}
+using zrdktest::kstr;
+using zrdktest::str;
 
 inline std::vector<std::string> names(const KrvStringSet& set) {
     std::vector<std::string> out;

@@ -19,8 +19,8 @@
 #include "fs/KrvRequester.h"
 #include "prefs/ResourceGroup.h"
 
-using prefstest::bytes;
-using prefstest::text;
+using prefstest::str;
+using prefstest::kstr;
 using zrdktest::fromUcs2be;
 using zrdktest::readFile;
 using zrdktest::ucs2be;
@@ -60,7 +60,7 @@ protected:
     }
     ResourceGroup group(const std::string& system, const std::string& grp,
                         const std::string& user) {
-        return ResourceGroup("KR5250", text(kControl), text(system), text(grp), text(user), "root",
+        return ResourceGroup("KR5250", kstr(kControl), kstr(system), kstr(grp), kstr(user), "root",
                              nullptr, conv.read, conv.write);
     }
     // Every record as (name, control value), in list order.
@@ -69,7 +69,7 @@ protected:
         KRVElementCursor c(g.getResources());
         for (c.setToFirst(); c.isValid(); c.setToNext()) {
             const Resource* r = static_cast<const Resource*>(c.element());
-            out.emplace_back(bytes(r->getName()), bytes(r->getControlValue()));
+            out.emplace_back(str(r->getName()), str(r->getControlValue()));
         }
         return out;
     }
@@ -113,7 +113,7 @@ TEST_F(ResourceGroupTest, LineFormat) {
         EXPECT_EQ(rc, 0);
         EXPECT_EQ(controlPairs(g), row.expected);
         if (!row.expected.empty()) {
-            EXPECT_EQ(bytes(g.getControlResourceValue(text(row.expected[0].first))),
+            EXPECT_EQ(str(g.getControlResourceValue(kstr(row.expected[0].first))),
                       row.expected[0].second);
         }
     }
@@ -145,11 +145,11 @@ TEST_F(ResourceGroupTest, MergeOfFourLevels) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         const KRVString name(row.name);
-        EXPECT_EQ(bytes(g.getControlResourceValue(name)), row.control);
-        EXPECT_EQ(bytes(g.getSystemResourceValue(name)), row.system);
-        EXPECT_EQ(bytes(g.getGroupResourceValue(name)), row.group);
-        EXPECT_EQ(bytes(g.getUserResourceValue(name)), row.user);
-        EXPECT_EQ(bytes(g.getCurrentResourceValue(name)), row.current);
+        EXPECT_EQ(str(g.getControlResourceValue(name)), row.control);
+        EXPECT_EQ(str(g.getSystemResourceValue(name)), row.system);
+        EXPECT_EQ(str(g.getGroupResourceValue(name)), row.group);
+        EXPECT_EQ(str(g.getUserResourceValue(name)), row.user);
+        EXPECT_EQ(str(g.getCurrentResourceValue(name)), row.current);
     }
 }
 
@@ -161,8 +161,8 @@ TEST_F(ResourceGroupTest, RepeatedLevelNameOverwritesAndUserWinsOverAll) {
     ResourceGroup g = group(kSystem, kGroup, kUser);
     int rc = 0;
     ASSERT_EQ(g.readResourceData(rc), CRS_NO_ERROR);
-    EXPECT_EQ(bytes(g.getSystemResourceValue("a")), "3");
-    EXPECT_EQ(bytes(g.getCurrentResourceValue("a")), "5");
+    EXPECT_EQ(str(g.getSystemResourceValue("a")), "3");
+    EXPECT_EQ(str(g.getCurrentResourceValue("a")), "5");
     EXPECT_EQ(g.getResources().numberOfElements(), 1);
 }
 
@@ -186,7 +186,7 @@ TEST_F(ResourceGroupTest, UpdateKeepsUnchangedLinesAndAppendsNewNames) {
     // The emptied value loses its line; the line without a resource stays.
     EXPECT_EQ(readFile(tree.host(kSystem)), ucs2be("# admin notes\n"));
     EXPECT_EQ(readFile(tree.host(kControl)), controlBefore);
-    EXPECT_EQ(bytes(g.getControlResourceValue("fresh")), "");
+    EXPECT_EQ(str(g.getControlResourceValue("fresh")), "");
 }
 
 // A changed value takes the place of its first line and drops the repeats; the
@@ -263,8 +263,8 @@ TEST_F(ResourceGroupTest, SkippedGroupLevelOpensNothing) {
     ResourceGroup g = group(kSystem, "", kUser);
     int rc = 0;
     ASSERT_EQ(g.readResourceData(rc), CRS_NO_ERROR);
-    EXPECT_EQ(bytes(g.getGroupResourceValue("a")), "");
-    EXPECT_EQ(bytes(g.getCurrentResourceValue("a")), "1");
+    EXPECT_EQ(str(g.getGroupResourceValue("a")), "");
+    EXPECT_EQ(str(g.getCurrentResourceValue("a")), "1");
     KRVString v("3");
     g.setGroupResourceValue("a", v); // kept in memory, no group file to write
     ASSERT_EQ(g.updateXServerFiles(rc), CRS_NO_ERROR);
@@ -280,17 +280,17 @@ TEST_F(ResourceGroupTest, DeleteResourceDropsItFromTheNextWrite) {
     g.setWrittenLevels(LEVEL_ALL);
     int rc = 0;
     ASSERT_EQ(g.readResourceData(rc), CRS_NO_ERROR);
-    EXPECT_EQ(bytes(g.getControlResourceValue("b")), "2");
+    EXPECT_EQ(str(g.getControlResourceValue("b")), "2");
     EXPECT_EQ(g.deleteResource("b"), 1);
-    EXPECT_EQ(bytes(g.getControlResourceValue("b")), "3");
-    EXPECT_EQ(bytes(g.getUserResourceValue("b")), "");
+    EXPECT_EQ(str(g.getControlResourceValue("b")), "3");
+    EXPECT_EQ(str(g.getUserResourceValue("b")), "");
     EXPECT_EQ(g.deleteResource("b"), 1);
     EXPECT_EQ(g.deleteResource("b"), 0);
     EXPECT_EQ(g.deleteResource("a"), 1);
     EXPECT_EQ(g.deleteResource("a"), 0);
     KRVString u2("u2");
     g.setUserResourceValue("b", u2);
-    EXPECT_EQ(bytes(g.getCurrentResourceValue("a")), "");
+    EXPECT_EQ(str(g.getCurrentResourceValue("a")), "");
     ASSERT_EQ(g.updateXServerFiles(rc), CRS_NO_ERROR);
     EXPECT_EQ(contents(kUser), "b: u2\n");
 }
@@ -314,7 +314,7 @@ TEST_F(ResourceGroupTest, Failures) {
         int rc = 0;
         EXPECT_EQ(g.readResourceData(rc), CRS_SYSTEM_OPEN);
         EXPECT_NE(rc, 0);
-        EXPECT_EQ(bytes(g.getControlResourceValue("a")), "1"); // read up to the failure
+        EXPECT_EQ(str(g.getControlResourceValue("a")), "1"); // read up to the failure
     }
     // Unknown owner of the user file: the group file opened before is discarded.
     write(kGroup, "a: g\n");
@@ -325,7 +325,7 @@ TEST_F(ResourceGroupTest, Failures) {
         int rc = 0;
         EXPECT_EQ(g.readResourceData(rc), CRS_USER_OPEN);
         EXPECT_NE(rc, 0);
-        EXPECT_EQ(bytes(g.getGroupResourceValue("a")), "g");
+        EXPECT_EQ(str(g.getGroupResourceValue("a")), "g");
         EXPECT_EQ(g.updateXServerFiles(rc), CRS_NO_ERROR); // nothing left open
     }
     EXPECT_EQ(zrdktest::readFile(tree.host(kGroup)), ucs2be("a: g\n"));
@@ -414,7 +414,7 @@ TEST_F(ResourceGroupTest, LinksAndHardLinksAtALevel) {
             int rc = 0;
             EXPECT_EQ(g.readResourceData(rc), CRS_USER_OPEN);
             EXPECT_TRUE(rc == ELOOP || rc == ENOTDIR) << rc;
-            EXPECT_EQ(bytes(g.getUserResourceValue("a")), "");
+            EXPECT_EQ(str(g.getUserResourceValue("a")), "");
         }
     }
     EXPECT_EQ(fromUcs2be(readFile(outside / "KR5250/pref")), "a: theirs\n");
@@ -425,7 +425,7 @@ TEST_F(ResourceGroupTest, LinksAndHardLinksAtALevel) {
     ResourceGroup reader = group("", "", kUser);
     int rc = 0;
     ASSERT_EQ(reader.readResourceData(rc), CRS_NO_ERROR);
-    EXPECT_EQ(bytes(reader.getUserResourceValue("a")), "mine");
+    EXPECT_EQ(str(reader.getUserResourceValue("a")), "mine");
     ResourceGroup writer = group("", "", kUser);
     writer.setWrittenLevels(LEVEL_USER);
     EXPECT_EQ(writer.readResourceData(rc), CRS_USER_OPEN);
@@ -475,7 +475,7 @@ TEST(ResourceOwnerName, TakenFromThePathWithinTheName) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.path);
-        EXPECT_EQ(bytes(krvprefs::ownerFromPath(KRVString(row.path), users)), row.owner);
+        EXPECT_EQ(str(krvprefs::ownerFromPath(KRVString(row.path), users)), row.owner);
     }
 }
 
@@ -483,16 +483,16 @@ TEST(ResourceRecord, FieldsAndKey) {
     Resource r("name", "c", "time", "type");
     EXPECT_EQ(r.keyMatched("name"), 1);
     EXPECT_EQ(r.keyMatched("Name"), 0);
-    EXPECT_EQ(bytes(r.getKey()), "name");
-    EXPECT_EQ(bytes(r.getEffectiveTime()), "time");
-    EXPECT_EQ(bytes(r.getType()), "type");
+    EXPECT_EQ(str(r.getKey()), "name");
+    EXPECT_EQ(str(r.getEffectiveTime()), "time");
+    EXPECT_EQ(str(r.getType()), "type");
     r.setSystemPrecedingText("s");
     r.setUserPrecedingText("u");
-    EXPECT_EQ(bytes(r.getSystemPrecedingText()), "s");
-    EXPECT_EQ(bytes(r.getUserPrecedingText()), "u");
+    EXPECT_EQ(str(r.getSystemPrecedingText()), "s");
+    EXPECT_EQ(str(r.getUserPrecedingText()), "u");
     Resource plain("p", "c");
-    EXPECT_EQ(bytes(plain.getEffectiveTime()), "");
-    EXPECT_EQ(bytes(plain.getControlValue()), "c");
+    EXPECT_EQ(str(plain.getEffectiveTime()), "");
+    EXPECT_EQ(str(plain.getControlValue()), "c");
 }
 
 // ---- Owners of new level files, with users and groups from nss_wrapper ----------

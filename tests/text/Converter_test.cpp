@@ -25,16 +25,15 @@
 #include "psa/KrvTrace.h"
 #include "psa/psa.h"
 #include "support/TestSupport.h"
+#include "support/TextBytes.h"
 
 namespace {
+
+using zrdktest::str;
 
 // UCS-2 in host byte order, as the "unicode" code set expects.
 std::string ucs2(const std::u16string& s) {
     return std::string(reinterpret_cast<const char*>(s.data()), s.size() * 2);
-}
-
-std::string bytes(const KRVString& s) {
-    return std::string(s.bytes());
 }
 
 struct CaseRow {
@@ -113,8 +112,8 @@ TEST_P(ConverterCases, KRVStringForm) {
     int rc = 12345;
     EXPECT_EQ(conv.Convert(in, out, rc), c.result);
     EXPECT_EQ(rc, c.rc);
-    EXPECT_EQ(bytes(out), c.result == -1 ? std::string("untouched") : c.out);
-    EXPECT_EQ(bytes(in), c.in);
+    EXPECT_EQ(str(out), c.result == -1 ? std::string("untouched") : c.out);
+    EXPECT_EQ(str(in), c.in);
 }
 
 TEST_P(ConverterCases, IStringForm) {
@@ -134,7 +133,7 @@ TEST(Converter, ConvertsAStringIntoItself) {
     KRVString s("ab\xE9");
     int rc = 0;
     ASSERT_EQ(conv.Convert(s, s, rc), 0);
-    EXPECT_EQ(bytes(s), ucs2(u"ab\u00E9"));
+    EXPECT_EQ(str(s), ucs2(u"ab\u00E9"));
 }
 
 // The output area is reused: a short text after a long one carries nothing over.
@@ -146,10 +145,10 @@ TEST(Converter, LongThenShortTextIntoTheSameCodeSet) {
     KRVString out;
     int rc = 0;
     ASSERT_EQ(conv.Convert(in, out, rc), 0);
-    EXPECT_EQ(bytes(out), std::string(5000, 'x') + "\xE9");
+    EXPECT_EQ(str(out), std::string(5000, 'x') + "\xE9");
     KRVString shortIn(ucs2(u"\u00FCy").data(), 4u);
     ASSERT_EQ(conv.Convert(shortIn, shortIn, rc), 0);
-    EXPECT_EQ(bytes(shortIn), "\xFCy");
+    EXPECT_EQ(str(shortIn), "\xFCy");
 }
 
 TEST(Converter, ByteFormReportsRemainingOutputAndKeepsLengthsOnFailure) {
@@ -229,7 +228,7 @@ TEST_F(FailureCapture, FailedOpenAnswersEveryConvertWithItsError) {
     int rc = 0;
     EXPECT_EQ(conv->Convert(in, out, rc), -1);
     EXPECT_EQ(rc, EINVAL);
-    EXPECT_EQ(bytes(out), "kept");
+    EXPECT_EQ(str(out), "kept");
     IString iin("abc"), iout("kept");
     rc = 0;
     EXPECT_EQ(conv->Convert(iin, iout, rc), -1);
@@ -356,9 +355,9 @@ TEST(Converter, EveryCodeSetOfTheLanguageTableConvertsBothWays) {
         KRVString text(u.data(), static_cast<unsigned>(u.size())), back;
         int rc = 0;
         ASSERT_EQ(toTarget.Convert(text, back, rc), 0);
-        EXPECT_EQ(bytes(back), "Krovane 1");
+        EXPECT_EQ(str(back), "Krovane 1");
         ASSERT_EQ(toUcs2.Convert(back, back, rc), 0);
-        EXPECT_EQ(bytes(back), u);
+        EXPECT_EQ(str(back), u);
     }
 }
 
@@ -367,7 +366,7 @@ TEST(ConversionException, ThrownByValueNamesTheFile) {
         throw KrvConversionException(KRVString("/tmp/x/pref.txt"));
     } catch (const KrvConversionException& e) {
         KrvConversionException copy(e);
-        EXPECT_EQ(bytes(copy.getConvFile()), "/tmp/x/pref.txt");
+        EXPECT_EQ(str(copy.getConvFile()), "/tmp/x/pref.txt");
         return;
     }
     FAIL() << "not caught";

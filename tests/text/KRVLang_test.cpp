@@ -12,12 +12,11 @@
 #include "text/KRVLang.h"
 #include "text/KRVString.h"
 #include "text/KrvPlat_Converter.h"
+#include "support/TextBytes.h"
 
 namespace {
 
-std::string str(const KRVString& s) {
-    return std::string(s.bytes());
-}
+using zrdktest::str;
 
 bool installed(const char* name) {
     locale_t l = newlocale(LC_ALL_MASK, name, static_cast<locale_t>(nullptr));

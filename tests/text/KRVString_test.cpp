@@ -12,16 +12,12 @@
 
 #include "classlib/IString.h"
 #include "text/KRVString.h"
+#include "support/TextBytes.h"
 
 namespace {
 
-std::string bytes(const KRVString& s) {
-    return std::string(s.bytes());
-}
-
-KRVString krv(const std::string& s) {
-    return KRVString(s.data(), s.size());
-}
+using zrdktest::kstr;
+using zrdktest::str;
 
 // Every test starts in the C locale with internationalisation off.
 class KRVStringBase : public ::testing::Test {
@@ -73,7 +69,7 @@ TEST_F(KRVStringCapacity, GrowthStepRisesWithEachGrowth) {
     s += std::string(100, 'b').c_str();
     EXPECT_EQ(s.capacity(), 128u); // step 64, 64 * (117 / 64 + 1)
     EXPECT_EQ(s.length(), 116u);
-    EXPECT_EQ(bytes(s), std::string(16, 'a') + std::string(100, 'b'));
+    EXPECT_EQ(str(s), std::string(16, 'a') + std::string(100, 'b'));
 }
 
 TEST_F(KRVStringCapacity, OneByteAppendsGrowBy32kUpTo1024ThenBy1024) {
@@ -93,7 +89,7 @@ TEST_F(KRVStringCapacity, OneByteAppendsGrowBy32kUpTo1024ThenBy1024) {
     }
     EXPECT_EQ(seen[32], 1024u);
     EXPECT_EQ(seen[33], 2048u);
-    EXPECT_EQ(bytes(s), std::string(5000, 'x'));
+    EXPECT_EQ(str(s), std::string(5000, 'x'));
 }
 
 TEST_F(KRVStringCapacity, GrowthCountTravelsWithCopiesAndAssignment) {
@@ -113,7 +109,7 @@ TEST_F(KRVStringCapacity, GrowthCountTravelsWithCopiesAndAssignment) {
     EXPECT_EQ(assigned.capacity(), 288u);
     assigned += std::string(100, 'a').c_str();
     EXPECT_EQ(assigned.capacity(), 384u);
-    EXPECT_EQ(bytes(assigned), std::string(316, 'a'));
+    EXPECT_EQ(str(assigned), std::string(316, 'a'));
 }
 
 // Moves give what copies give; the source stays an empty, usable string.
@@ -128,23 +124,23 @@ TEST_F(KRVStringCapacity, MovesTakeBytesCapacityAndGrowthCount) {
     KRVString source = grown();
     KRVString moved(std::move(source));
     EXPECT_EQ(moved.capacity(), 288u);
-    EXPECT_EQ(bytes(moved), std::string(216, 'a'));
+    EXPECT_EQ(str(moved), std::string(216, 'a'));
     moved += std::string(100, 'a').c_str();
     EXPECT_EQ(moved.capacity(), 384u); // fourth growth, as for a copy
     EXPECT_EQ(source.length(), 0u);
     source += "reused";
-    EXPECT_EQ(bytes(source), "reused");
+    EXPECT_EQ(str(source), "reused");
 
     KRVString assigned(std::string(500, 'b').c_str());
     KRVString other = grown();
     assigned = std::move(other);
     EXPECT_EQ(assigned.capacity(), 288u);
-    EXPECT_EQ(bytes(assigned), std::string(216, 'a'));
+    EXPECT_EQ(str(assigned), std::string(216, 'a'));
     EXPECT_EQ(other.length(), 0u);
     other += "x";
-    EXPECT_EQ(bytes(other), "x");
+    EXPECT_EQ(str(other), "x");
     assigned = std::move(assigned); // self-move keeps the text
-    EXPECT_EQ(bytes(assigned), std::string(216, 'a'));
+    EXPECT_EQ(str(assigned), std::string(216, 'a'));
 }
 
 TEST_F(KRVStringCapacity, ConcatenationResultHasNotGrown) {
@@ -158,12 +154,12 @@ TEST_F(KRVStringCapacity, ConcatenationResultHasNotGrown) {
 
 TEST_P(KRVStringModes, ConstructionAndNullPointers) {
     EXPECT_EQ(KRVString(static_cast<const char*>(nullptr)).length(), 0u);
-    EXPECT_EQ(bytes(KRVString(nullptr, 3)), std::string(3, '\0'));
-    EXPECT_EQ(bytes(KRVString("a\0b", 3)), std::string("a\0b", 3));
+    EXPECT_EQ(str(KRVString(nullptr, 3)), std::string(3, '\0'));
+    EXPECT_EQ(str(KRVString("a\0b", 3)), std::string("a\0b", 3));
     EXPECT_EQ(KRVString('q'), "q");
     EXPECT_EQ(KRVString(-42), "-42");
     EXPECT_EQ(KRVString(1234567890123L), "1234567890123");
-    EXPECT_EQ(bytes(KRVString(IString("x\0y", 3))), std::string("x\0y", 3));
+    EXPECT_EQ(str(KRVString(IString("x\0y", 3))), std::string("x\0y", 3));
 
     KRVString s("ab");
     s += static_cast<const char*>(nullptr);
@@ -382,10 +378,10 @@ std::vector<EditCase> editCases() {
 TEST_P(KRVStringModes, EditsChangeBytesAndKeepTheClassLibraryCopyInStep) {
     for (const EditCase& c : editCases()) {
         SCOPED_TRACE(c.name);
-        KRVString s = krv(c.initial);
+        KRVString s = kstr(c.initial);
         s.lastIndexOf("x"); // builds the class-library copy before the edit
         c.edit(s);
-        EXPECT_EQ(bytes(s), c.expected);
+        EXPECT_EQ(str(s), c.expected);
         EXPECT_GT(s.capacity(), s.length());
         // A forgotten stale flag would leave the old copy in place.
         IString copy = s.getIString();
@@ -477,7 +473,7 @@ TEST_P(KRVStringModes, OrderIsLengthFirstThenUnsignedBytes) {
         {std::string("a\0b", 3), std::string("a\0c", 3), true},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(krv(c.a) < krv(c.b), c.less) << c.a << " < " << c.b;
+        EXPECT_EQ(kstr(c.a) < kstr(c.b), c.less) << c.a << " < " << c.b;
     }
 }
 
