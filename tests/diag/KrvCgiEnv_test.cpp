@@ -20,17 +20,7 @@
 
 using diagtest::ScopedEnv;
 
-namespace {
-
 using zrdktest::str;
-
-std::string selfPath() {
-    char buf[PATH_MAX];
-    ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-    return n > 0 ? std::string(buf, static_cast<size_t>(n)) : std::string();
-}
-
-} // namespace
 
 // The form's user name is never believed: only the web server's variables count.
 TEST(CgiIdentity, AuthTypeAndRemoteUserComeFromTheWebServer) {
@@ -84,9 +74,9 @@ TEST(CgiIdentity, IsAdministratorReadsTheUserDatabase) {
     db.write();
     auto env = db.env();
     env["ZRDK_DIAG_NSS_CHILD"] = "1";
-    auto r = zrdktest::runProcess({selfPath(), "--gtest_filter=CgiIdentityChild.*"}, env);
-    EXPECT_EQ(r.exitStatus, 0) << r.out << r.err;
-    EXPECT_NE(r.out.find("[  PASSED  ] 1 test"), std::string::npos) << r.out;
+    EXPECT_EQ(zrdktest::childScenarioFailure(
+                  zrdktest::runChildScenario("CgiIdentityChild.IsAdministrator", env)),
+              "");
 }
 
 TEST(CgiHost, HostValueFromTheCgiVariables) {

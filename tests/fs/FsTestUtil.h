@@ -49,13 +49,7 @@ inline zrdktest::ProcessResult runChildScenario(const zrdktest::NssDb& db,
     std::map<std::string, std::string> env = db.env();
     env["ZRDK_FS_CHILD_DIR"] = dir;
     env["REMOTE_USER"] = remoteUser;
-    for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
-        if (const char* v = std::getenv(name))
-            env[name] = v;
-    char self[4096];
-    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    const std::string exe = n > 0 ? std::string(self, static_cast<size_t>(n)) : std::string();
-    return zrdktest::runProcess({exe, "--gtest_filter=" + testName}, env);
+    return zrdktest::runChildScenario(testName, env);
 }
 
 // The directory handed to a child scenario; empty when running as a normal test.

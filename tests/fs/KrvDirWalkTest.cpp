@@ -289,8 +289,7 @@ TEST_F(WalkTest, RacingOwnerGainsNothingOutsideTheTree) {
     const struct stat vdirBefore = statOf(outside + "/vdir");
     const zrdktest::ProcessResult r = fstest::runChildScenario(
         db, "WalkRaceChild.CreateWhileTheOwnerSwapsDirectories", dir.path(), "root");
-    ASSERT_EQ(r.exitStatus, 0) << r.out << r.err;
-    ASSERT_EQ(r.out.find("[  SKIPPED ]"), std::string::npos) << r.out;
+    ASSERT_EQ(zrdktest::childScenarioFailure(r), "");
     const std::string::size_type summary = r.out.find("made ");
     if (summary != std::string::npos)
         std::printf("%s\n", r.out.substr(summary, r.out.find('\n', summary) - summary).c_str());

@@ -465,8 +465,7 @@ zrdktest::NssDb& nssDb() {
 }
 
 void expectChildPassed(const zrdktest::ProcessResult& r) {
-    EXPECT_EQ(r.exitStatus, 0) << r.out << r.err;
-    EXPECT_EQ(r.out.find("[  SKIPPED ]"), std::string::npos) << r.out;
+    EXPECT_EQ(zrdktest::childScenarioFailure(r), "");
 }
 
 } // namespace

@@ -68,8 +68,7 @@ zrdktest::NssDb& nssDb() {
 
 void expectChildPassed(const std::string& scenario, const prefstest::InstallTree& tree) {
     const zrdktest::ProcessResult r = prefstest::runChild(nssDb(), scenario, tree.root());
-    EXPECT_EQ(r.exitStatus, 0) << r.out << r.err;
-    EXPECT_EQ(r.out.find("[  SKIPPED ]"), std::string::npos) << r.out;
+    EXPECT_EQ(zrdktest::childScenarioFailure(r), "") << scenario;
 }
 
 } // namespace

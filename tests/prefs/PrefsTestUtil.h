@@ -63,10 +63,7 @@ inline zrdktest::ProcessResult runChild(const zrdktest::NssDb& db, const std::st
     env["ZRDK_PREFS_CHILD_ROOT"] = root;
     env["KROVANE_ROOT"] = root;
     env["REMOTE_USER"] = remoteUser;
-    char self[4096];
-    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    const std::string exe = n > 0 ? std::string(self, static_cast<size_t>(n)) : std::string();
-    return zrdktest::runProcess({exe, "--gtest_filter=" + testName}, env);
+    return zrdktest::runChildScenario(testName, env);
 }
 
 // The installation root handed to a child scenario; empty in a normal run.

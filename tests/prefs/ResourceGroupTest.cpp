@@ -534,8 +534,7 @@ TEST(ResourceOwner, NewLevelFilesBelongToTheNamedUserAndGroup) {
     ASSERT_TRUE(writeUcs2File(root / "SysDef/KR5250/pref", "a: 0\n"));
     const zrdktest::ProcessResult r =
         prefstest::runChild(db, "ResourceOwnerChild.WritesUserAndGroupLevels", root.path(), "bob");
-    ASSERT_EQ(r.exitStatus, 0) << r.out << r.err;
-    ASSERT_EQ(r.out.find("[  SKIPPED ]"), std::string::npos) << r.out;
+    ASSERT_EQ(zrdktest::childScenarioFailure(r), "");
     struct Row {
         const char* path;
         unsigned uid;

@@ -309,6 +309,28 @@ ProcessResult runProcess(const std::vector<std::string>& argv,
     return r;
 }
 
+ProcessResult runChildScenario(const std::string& testName,
+                               std::map<std::string, std::string> env) {
+    for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
+        if (const char* v = std::getenv(name))
+            env.emplace(name, v);
+    char self[4096];
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    const std::string exe = n > 0 ? std::string(self, static_cast<size_t>(n)) : std::string();
+    return runProcess({exe, "--gtest_filter=" + testName}, env);
+}
+
+std::string childScenarioFailure(const ProcessResult& r) {
+    std::string why;
+    if (r.exitStatus != 0)
+        why = "exit status " + std::to_string(r.exitStatus);
+    else if (r.out.find("[  SKIPPED ]") != std::string::npos)
+        why = "the child scenario skipped";
+    else if (r.out.find("[  PASSED  ] 1 test.") == std::string::npos)
+        why = "not exactly one child scenario ran";
+    return why.empty() ? why : why + "\n" + r.out + r.err;
+}
+
 std::string programPath() {
     return ZRDK_EXE;
 }

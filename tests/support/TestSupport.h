@@ -9,7 +9,6 @@
 
 namespace zrdktest {
 
-// A fresh directory under $ZRDK_TEST_TMP (or /tmp), removed with its contents on destruction.
 // Sets an environment variable (or unsets it for a null value) for one scope.
 class ScopedEnv {
 public:
@@ -37,7 +36,7 @@ private:
     bool had_ = false;
 };
 
-
+// A fresh directory under $ZRDK_TEST_TMP (or /tmp), removed with its contents on destruction.
 class TempDir {
 public:
     TempDir();
@@ -118,6 +117,17 @@ struct ProcessResult {
 ProcessResult runProcess(const std::vector<std::string>& argv,
                          const std::map<std::string, std::string>& env,
                          const std::string& input = std::string());
+
+// Child scenarios are tests of a suite named "<Name>Child" that need a process
+// of their own (nss_wrapper preloaded, another user). Discovery leaves them
+// out of ctest; a parent test runs this binary again for exactly one of them.
+// Runs test `testName` of this binary with env (the sanitizer options of this
+// process added).
+ProcessResult runChildScenario(const std::string& testName,
+                               std::map<std::string, std::string> env);
+// "" when the run passed exactly one test and skipped none, else what went
+// wrong followed by its output: a parent fails when its child did not run.
+std::string childScenarioFailure(const ProcessResult& r);
 
 // Path of the built zrdkmpgt executable.
 std::string programPath();
