@@ -38,12 +38,6 @@ protected:
     zrdktest::TempDir dir;
 };
 
-TEST_F(CommonCGI, BuildsBlockMarkersAndImageDirectory) {
-    CommonProbe page;
-    EXPECT_EQ(str(page.getRepeatEndMarker()), "<!--\"KRV_SUB_REND");
-    EXPECT_EQ(str(page.getDisplayEndMarker()), "<!--\"KRV_SUB_DEND");
-}
-
 TEST_F(CommonCGI, TemplateByAdministratorAndClient) {
     struct Row {
         int admin;

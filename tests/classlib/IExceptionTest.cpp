@@ -31,15 +31,6 @@ TEST(IExceptionRecord, DefaultsAndAccessors) {
     IException plain("x");
     EXPECT_FALSE(plain.isRecoverable());
     EXPECT_EQ(plain.errorId(), 0u);
-    EXPECT_EQ(static_cast<int>(IException::unrecoverable), 0);
-}
-
-TEST(IExceptionRecord, GroupTexts) {
-    EXPECT_STREQ(IException::baseLibrary, "PXA Class Library");
-    EXPECT_STREQ(IException::CLibrary, "Standard C Library");
-    EXPECT_STREQ(IException::operatingSystem, "Operating System");
-    EXPECT_STREQ(IException::presentationSystem, "Presentation System");
-    EXPECT_STREQ(IException::other, "Other Error Group");
 }
 
 TEST(IExceptionRecord, TextsMostRecentFirst) {

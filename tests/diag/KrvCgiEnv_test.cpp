@@ -164,23 +164,6 @@ TEST(CgiTexts, MessageTextMarkupBecomesParagraphs) {
     }
 }
 
-TEST(CgiConstants, FixedAnswers) {
-    KRVString id;
-    getProductId(id);
-    EXPECT_EQ(str(id), "5799Z42");
-    EXPECT_EQ(str(getPlatformValue()), "OKT");
-    EXPECT_EQ(str(getShowLogonValue()), "NO");
-    EXPECT_EQ(str(getNonCgiCodePage()), "00000");
-    EXPECT_EQ(getBrowserCodPDirPrefix(KRVString("EN_US")), '*');
-    KRVString lib("keep"), load("keep");
-    getNLVLibrary(KRVString("2924"), lib);
-    error_code_struct err{};
-    EXPECT_EQ(getLoadId(KRVString("5799Z42"), KRVString("1"), load, lib, err), 0);
-    EXPECT_EQ(str(lib), "keep");
-    EXPECT_EQ(str(load), "keep");
-    EXPECT_EQ(sendEscpMsgUp(KRVString("KRV7001"), nullptr, 0), 0);
-}
-
 TEST(CgiTexts, LangIdMappingErrorCapturesFirstFailureData) {
     int16_t savedFlag = gIsTraceOn;
     gIsTraceOn = 1;

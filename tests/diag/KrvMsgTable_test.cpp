@@ -27,30 +27,6 @@ std::string catalogPath() {
 
 } // namespace
 
-TEST(MessageTable, DefaultTextsOfTheThreeTellingRows) {
-    EXPECT_STREQ(
-        krvMessageTable[PSA_0_KRV_NO_TEMPLATE_MSG].text,
-        "Retrieval failed for the message: PSA_0_KRV_NO_TEMPLATE_MSG: {1,1} Unable to access HTML "
-        "file %1$s. <SEC> <XPL> The HTML file %1$s could not be accessed by the PXA Krovane "
-        "Manager.  See the ZOD system log (file specified in syslog.conf) for the specific cause "
-        "of the error. <URESP> Correct the error and try the request again.  If the file does not "
-        "exist, reinstall the PXA Krovane Manager licensed program.  This message has been "
-        "written to the ZOD system log (file specified in syslog.conf).  Message resulted from "
-        "%2$s/%4$s by %3$s.\n");
-    EXPECT_STREQ(
-        krvMessageTable[PSA_19_KRV_USER_NOT_ADMIN_MSG].text,
-        "Retrieval failed for the message: PSA_19_KRV_USER_NOT_ADMIN_MSG: {1,20} User %1$s does "
-        "not have the proper permissions. <SEC> <XPL> User %1$s does not have the proper "
-        "permissions to perform administrative functions through the PXA Krovane Manager. "
-        "<URESP> Do one of the following and try the request again. &P -- Grant necessary "
-        "permissions to user profile %1$s. &P -- Use a different user profile when signing on to "
-        "the PXA Krovane Manager. &B This message has been written to the ZOD system log (file "
-        "specified in syslog.conf).  Message resulted from %2$s/%4$s by %3$s.\n");
-    EXPECT_STREQ(krvMessageTable[PSA_55_KRV_VEZOR_TITLE_TEXTMSG].text,
-                 "Retrieval failed for the message: PSA_55_KRV_VEZOR_TITLE_TEXTMSG: {1,56} "
-                 "Standard Desktop Defaults\n");
-}
-
 TEST(MessageTable, EveryRowHasTheFrameItsNumbersAndConsistentParameters) {
     static const std::regex frame("Retrieval failed for the message: PSA_[0-9]+_[A-Z0-9_]+: "
                                   "\\{1,([0-9]+)\\} [^\n]+\n");

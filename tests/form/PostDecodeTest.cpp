@@ -84,6 +84,8 @@ TEST_F(PostDecode, BodiesGiveEntriesInOrderOfFirstOccurrence) {
         {"equals only later", "flag&b=c=d", {{"flag", ""}, {"b", "c=d"}}},
         {"repeated name without equals", "f&f=1&f", {{"f", ",1,"}}},
         {"empty pairs skipped", "&a=1&&&b=2&", {{"a", "1"}, {"b", "2"}}},
+        {"one separator", "&", {}},
+        {"only separators", "&&&", {}},
         {"lone equals", "=", {{"", ""}}},
         {"short escape at end", "v=%4", {{"v", "%4"}}},
         {"bare percent at end", "v=50%", {{"v", "50%"}}},
@@ -96,15 +98,6 @@ TEST_F(PostDecode, BodiesGiveEntriesInOrderOfFirstOccurrence) {
         EXPECT_EQ(1, form.PostDataReceived());
         EXPECT_EQ(c.expected, entriesOf(form));
         EXPECT_EQ(static_cast<int>(c.expected.size()), form.NumberOfEntries());
-    }
-}
-
-TEST_F(PostDecode, OnlySeparatorsGiveNoEntries) {
-    for (const char* body : {"&", "&&&"}) {
-        SCOPED_TRACE(body);
-        BodyForm form(body);
-        EXPECT_EQ(0, form.GetPOSTData());
-        EXPECT_EQ(0, form.NumberOfEntries());
     }
 }
 
@@ -180,25 +173,32 @@ protected:
     ConverterPtr conv;
 };
 
-TEST_F(PostConvert, ConvertDataConvertsEveryValueAfterDecoding) {
-    BodyForm form("a=%E9&b=x&a=%E8&%E9=1");
-    ASSERT_EQ(0, form.GetPOSTData());
-    form.convertData(conv.get());
-    EXPECT_EQ((Entries{{"a", "\xC3\xA9,\xC3\xA8"}, {"b", "x"}, {"%E9", "1"}}), entriesOf(form));
-}
-
-TEST_F(PostConvert, ConverterSetBeforeDecodingConvertsFirstValuesOnly) {
-    BodyForm form("a=%E9&a=%E8");
-    form.convertData(conv.get()); // empty form: nothing to convert yet
-    ASSERT_EQ(0, form.GetPOSTData());
-    EXPECT_EQ((Entries{{"a", "\xC3\xA9,\xE8"}}), entriesOf(form));
-}
-
-TEST_F(PostConvert, NullConverterLeavesValues) {
-    BodyForm form("a=%E9");
-    ASSERT_EQ(0, form.GetPOSTData());
-    form.convertData(nullptr);
-    EXPECT_EQ((Entries{{"a", "\xE9"}}), entriesOf(form));
+TEST_F(PostConvert, ConvertDataBeforeOrAfterDecoding) {
+    struct Row {
+        const char* label;
+        const char* body;
+        bool convertBeforeDecoding;
+        bool withConverter;
+        Entries expected;
+    } rows[] = {
+        {"after decoding", "a=%E9&b=x&a=%E8&%E9=1", false, true,
+         {{"a", "\xC3\xA9,\xC3\xA8"}, {"b", "x"}, {"%E9", "1"}}},
+        // Set on the empty form, it converts the first value of a name as it is
+        // decoded; a repeat joins unconverted.
+        {"before decoding", "a=%E9&a=%E8", true, true, {{"a", "\xC3\xA9,\xE8"}}},
+        {"null converter", "a=%E9", false, false, {{"a", "\xE9"}}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.label);
+        Converter* c = row.withConverter ? conv.get() : nullptr;
+        BodyForm form(row.body);
+        if (row.convertBeforeDecoding)
+            form.convertData(c);
+        ASSERT_EQ(0, form.GetPOSTData());
+        if (!row.convertBeforeDecoding)
+            form.convertData(c);
+        EXPECT_EQ(row.expected, entriesOf(form));
+    }
 }
 
 TEST_F(PostDecode, EntriesAlreadyCleanedUpAreNotDeletedTwice) {

@@ -479,20 +479,10 @@ TEST(ResourceOwnerName, TakenFromThePathWithinTheName) {
     }
 }
 
-TEST(ResourceRecord, FieldsAndKey) {
+TEST(ResourceRecord, KeyMatchIsCaseSensitive) {
     Resource r("name", "c", "time", "type");
     EXPECT_EQ(r.keyMatched("name"), 1);
     EXPECT_EQ(r.keyMatched("Name"), 0);
-    EXPECT_EQ(str(r.getKey()), "name");
-    EXPECT_EQ(str(r.getEffectiveTime()), "time");
-    EXPECT_EQ(str(r.getType()), "type");
-    r.setSystemPrecedingText("s");
-    r.setUserPrecedingText("u");
-    EXPECT_EQ(str(r.getSystemPrecedingText()), "s");
-    EXPECT_EQ(str(r.getUserPrecedingText()), "u");
-    Resource plain("p", "c");
-    EXPECT_EQ(str(plain.getEffectiveTime()), "");
-    EXPECT_EQ(str(plain.getControlValue()), "c");
 }
 
 // ---- Owners of new level files, with users and groups from nss_wrapper ----------

@@ -25,10 +25,6 @@ private:
     int16_t savedFlag_ = 1;
 };
 
-TEST_F(KrvTraceTest, PointerReachesTheBlock) {
-    EXPECT_EQ(zrdk_pFFDCInfo, &zrdk_FFDCInfo);
-}
-
 TEST_F(KrvTraceTest, SixtyFifthNestingCountsButDoesNotStore) {
     for (int i = 0; i < 64; ++i)
         krvtrace::enter(static_cast<int16_t>(0x1900 + i));

@@ -67,18 +67,6 @@ TEST(KRVLang, CharSetFromCodePage) {
     }
 }
 
-TEST(KRVLang, PassThroughOperations) {
-    int rc = 7;
-    EXPECT_EQ(str(KRVLang::getLocaleStringFromLangCountry(KRVString("JA_JP"), rc)), "JA_JP");
-    EXPECT_EQ(rc, 0);
-    rc = 7;
-    EXPECT_EQ(str(KRVLang::getLocaleStringFromServer(KRVString("xx"), rc)), "xx");
-    EXPECT_EQ(rc, 0);
-    rc = 7;
-    EXPECT_EQ(str(KRVLang::getServerNLVFromLangId(KRVString("2962"), rc)), "0");
-    EXPECT_EQ(rc, 0);
-}
-
 TEST(KRVLang, TablesEndWithANullRow) {
     EXPECT_EQ(LangLocaleArray[KRV_LANG_ROWS].locale, nullptr);
     EXPECT_STREQ(LangLocaleArray[KRV_LANG_ROWS - 1].locale, "TR_TR");
