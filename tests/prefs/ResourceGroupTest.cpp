@@ -351,20 +351,20 @@ TEST_F(ResourceGroupTest, LossyConversionIsTheReadErrorOfItsLevel) {
         SCOPED_TRACE(*row.lossy);
         for (const std::string* f : {&kControl, &kSystem, &kGroup, &kUser})
             write(*f, f == row.lossy ? "a: \xE6\x97\xA5\n" : "a: caf\xC3\xA9\n");
-        ResourceGroup g("KR5250", text(kControl), text(kSystem), text(kGroup), text(kUser),
+        ResourceGroup g("KR5250", kstr(kControl), kstr(kSystem), kstr(kGroup), kstr(kUser),
                         "root", nullptr, toLatin1.get(), fromLatin1.get());
         g.setWrittenLevels(LEVEL_ALL);
         int rc = 0;
         EXPECT_EQ(g.readResourceData(rc), row.crs);
         EXPECT_EQ(rc, EILSEQ);
-        EXPECT_EQ(bytes(g.getLossyFile()), krvRootPath(row.lossy->c_str()));
+        EXPECT_EQ(str(g.getLossyFile()), krvRootPath(row.lossy->c_str()));
         EXPECT_EQ(g.updateXServerFiles(rc), CRS_NO_ERROR); // nothing left open
         for (const std::string* f : {&kSystem, &kGroup, &kUser})
             EXPECT_EQ(entries(tree.host(*f).substr(0, tree.host(*f).rfind('/'))),
                       std::vector<std::string>{"pref"});
     }
     // A later read that converts cleanly names no file.
-    ResourceGroup g("KR5250", text(kControl), text(""), text(""), text(kUser), "root", nullptr,
+    ResourceGroup g("KR5250", kstr(kControl), kstr(""), kstr(""), kstr(kUser), "root", nullptr,
                     toLatin1.get(), fromLatin1.get());
     int rc = 0;
     ASSERT_EQ(g.readResourceData(rc), CRS_USER_READ);
