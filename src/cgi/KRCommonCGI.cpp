@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "text/Converter.h"
+#include "cgi/KRErrorPage.h"
 #include "cgi/KRHtml.h"
 #include "cgi/KRTemplate.h"
 #include "cgi/KRVerify.h"
@@ -109,7 +110,7 @@ void KRCommonCGI::setHtmlTemplate() {
 
 void KRCommonCGI::raiseJobError(const char* id) {
     KrvMessage msg{KrvMessageId(id)};
-    addJobParms(msg);
+    KRErrorPage::addJobParms(msg);
     renderErrorHtml(msg, KrvMessage());
 }
 

@@ -1,5 +1,4 @@
-// KRMgrCGI: hidden variables, header, templates and the error page shared by
-// all page classes.
+// KRMgrCGI: hidden variables, header and templates shared by all page classes.
 #include "cgi/KRMgrCGI.h"
 
 #include <cerrno>
@@ -9,10 +8,10 @@
 #include <cstring>
 
 #include "text/Converter.h"
+#include "cgi/KRErrorPage.h"
 #include "cgi/KRHtml.h"
 #include "cgi/KRLangDir.h"
 #include "cgi/KRTemplate.h"
-#include "cgi/KRTokenTable.h"
 #include "fs/KRVFactory.h"
 #include "text/KRVLang.h"
 #include "diag/KrvCgiEnv.h"
@@ -61,37 +60,6 @@ void convertInPlace(Converter* c, KRVString& s) {
     KRVString out;
     if (c->Convert(s, out, rc) != -1)
         s = out;
-}
-
-// Break pairs ("&P", "&N", "&B") belong to the catalog text alone: a value's "&"
-// travels as this placeholder byte through the escaping and ends as "&amp;".
-const char kValueAmpersand = '\x1A';
-
-void markValueAmpersands(KRVString& value) {
-    std::string out(value.bytes());
-    for (char& c : out) {
-        if (c == kValueAmpersand)
-            c = '?';
-        else if (c == '&')
-            c = kValueAmpersand;
-    }
-    value = KRVString(out.data(), static_cast<unsigned>(out.size()));
-}
-
-// Message texts for the page (got with markValueAmpersands): escaped as text,
-// then the catalog's break pairs become "<P>".
-void pageText(KRVString& text) {
-    text = KRHtml::escapeMessageText(text);
-    processMessageText(text);
-    std::string out;
-    const char* p = static_cast<char*>(text);
-    for (unsigned i = 0; i < text.length(); ++i) {
-        if (p[i] == kValueAmpersand)
-            out += "&amp;";
-        else
-            out += p[i];
-    }
-    text = KRVString(out.data(), static_cast<unsigned>(out.size()));
 }
 
 // Reads the whole file again without its read converter and converts the
@@ -192,110 +160,17 @@ int KRMgrCGI::writeString(const KRVString& text) {
 
 // ---- Errors ----------------------------------------------------------------
 
-void KRMgrCGI::addJobParms(KrvMessage& msg) {
-    KRVString jobName, userName, jobNumber;
-    getJobInfo(jobName, userName, jobNumber);
-    msg.addParm(jobName, static_cast<int>(jobName.length()));
-    msg.addParm(userName, static_cast<int>(userName.length()));
-    msg.addParm(jobNumber, static_cast<int>(jobNumber.length()));
-}
-
 void KRMgrCGI::raiseError(const KrvMessageId& id, const KRVString& parm, int width,
                           const KrvMessage& detail) {
-    KRV_TRACE(0x1904);
-    KrvMessage msg(id);
-    msg.addParm(parm, width);
-    addJobParms(msg);
-    renderErrorHtml(msg, detail);
+    KRErrorPage::raise(*this, id, parm, width, detail);
 }
 
-void KRMgrCGI::renderErrorHtml(const KrvMessage& message, const KrvMessage& detailMessage) {
-    KRV_TRACE(0x1905);
-    KrvMessage msg(message), detail(detailMessage);
-    writeContentType();
-
-    const bool hasDetail = !detail.isEmpty();
-    KRVString diagId, diagL1, diagL2;
-    if (hasDetail) {
-        if (!quietErrors)
-            detail.sendMsg();
-        detail.getMsg(diagL1, diagL2, markValueAmpersands);
-        pageText(diagL1);
-        pageText(diagL2);
-    }
-    if (!quietErrors)
-        msg.sendMsg();
-
-    if (isJavaCGI) {
-        // The Java client reads two plain lines: its client type and the id.
-        writeString(clientType + "\n" + msg.getMsgId() + "\n");
-        std::fflush(stdout);
-        std::exit(-1);
-    }
-
-    KRVString l1, l2;
-    msg.getMsg(l1, l2, markValueAmpersands);
-    pageText(l1);
-    pageText(l2);
-    KRVString msgId = msg.getMsgId();
-    if (hasDetail)
-        diagId = detail.getMsgId();
-    convertInPlace(converters[KRV_CONV_CODE_TO_JOB], msgId);
-    convertInPlace(converters[KRV_CONV_CODE_TO_JOB], diagId);
-    msgId = KRHtml::escapeText(msgId);
-    diagId = KRHtml::escapeText(diagId);
-
-    KRVString dir(krvNLV);
-    convertInPlace(converters[KRV_CONV_JOB_TO_CODE], dir);
-    htmlTemplate = dir + (quietErrors ? "/error.htm" : hasDetail ? "/error2.htm" : "/error1.htm");
-    if (!readHtmlTemplate(NO)) {
-        KRVString fallback = KRVString("<HTML>") + diagId + "<P>" + diagL1 + "<P>" + diagL2 +
-                             "<P>" + msgId + "<P>" + l1 + "<P>" + l2 + "</HTML>";
-        writeString(fallback);
-        std::fflush(stdout);
-        std::exit(-1);
-    }
-
-    if (hiddenVars.length() == 0)
-        buildHiddenVariables();
-
-    // Any other token, and a DIAG token without detail, stays in the page.
-    KRTokenTable tokens;
-    tokens.stopAt("KRV_SUB_STOP");
-    tokens.put("KRV_SUB_SERVER", KRHtml::escapeAttribute(krvServer));
-    tokens.put("KRV_SUB_HIDDEN", hiddenVars);
-    tokens.put("KRV_SUB_ESCAPE_ID", msgId);
-    tokens.put("KRV_SUB_ESCAPE_L1", l1);
-    tokens.put("KRV_SUB_ESCAPE_L2", l2);
-    if (hasDetail) {
-        tokens.put("KRV_SUB_DIAG_ID", diagId);
-        tokens.put("KRV_SUB_DIAG_L1", diagL1);
-        tokens.put("KRV_SUB_DIAG_L2", diagL2);
-    }
-    tokens.fill(templateText, KRTokenScanner(quoteChar()));
-    writeString(templateText);
-    std::fflush(stdout);
-    std::exit(-1);
+void KRMgrCGI::renderErrorHtml(const KrvMessage& msg, const KrvMessage& detail) {
+    KRErrorPage::render(*this, msg, detail);
 }
 
 void KRMgrCGI::environmentError() {
-    KRV_TRACE(0x1906);
-    KRVString id(errorCode.exceptionId, sizeof(errorCode.exceptionId));
-    // The record holds bytesAvailable - 16 bytes of data, never more than fit.
-    int dataLength = errorCode.bytesAvailable - 16;
-    if (dataLength < 0)
-        dataLength = 0;
-    if (dataLength > static_cast<int>(sizeof(errorCode.exceptionData)))
-        dataLength = static_cast<int>(sizeof(errorCode.exceptionData));
-
-    KrvMessage recorded{KrvMessageId(id)};
-    recorded.setReplText(errorCode.exceptionData, dataLength);
-    if (id.indexOf("KRV"))
-        renderErrorHtml(recorded, KrvMessage());
-
-    KRVString user(krvUser);
-    user.leftJustify(20);
-    raiseError("KRV7005", user, 20, recorded);
+    KRErrorPage::environmentError(*this);
 }
 
 // ---- Form reading ------------------------------------------------------------

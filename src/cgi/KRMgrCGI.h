@@ -1,7 +1,7 @@
 // KRMgrCGI: abstract base of every page class. It owns what all pages share:
 // the decoded form, the hidden variables carried from page to page, the
-// template path and text, the HTTP header, the page's converters and the
-// error page that ends a failed request with exit(-1).
+// template path and text, the HTTP header and the page's converters. A failed
+// request ends through the error page (KRErrorPage) with exit(-1).
 //
 // Every value written into a page goes through KRHtml exactly once: hidden
 // input values as attribute values, error texts and their parameters as
@@ -59,6 +59,9 @@ private:
 };
 
 class KRMgrCGI {
+    // The error page reads and fills the page's state.
+    friend class KRErrorPage;
+
 public:
     // All flags 0, strings empty, converters 0 and 1 from the environment
     // utilities (null on this platform), the process locale saved. Tracing is
@@ -154,12 +157,8 @@ public:
     // Removes every line feed.
     void removeLineFeeds(KRVString& text);
 
-    // ---- Errors (never return) ---------------------------------------------
-    // Logs detail and msg (unless quietErrors), then writes the error page:
-    // for "ZOLTA_GET_INFO" the two plain lines client type and message id;
-    // else the template error1.htm (no detail), error2.htm (detail) or
-    // error.htm (quiet) of krvNLV with its tokens replaced, or one line of
-    // fallback markup when the template cannot be read. Ends with exit(-1).
+    // ---- Errors (never return; see KRErrorPage) ------------------------------
+    // Logs detail and msg (unless quietErrors) and writes the error page.
     [[noreturn]] void renderErrorHtml(const KrvMessage& msg, const KrvMessage& detail);
     // Reports the error recorded in errorCode.
     [[noreturn]] void environmentError();
@@ -183,8 +182,6 @@ protected:
     // at width, then the three job parameters; detail may be empty.
     [[noreturn]] void raiseError(const KrvMessageId& id, const KRVString& parm, int width,
                                  const KrvMessage& detail = KrvMessage());
-    // Appends the three job parameters (job name, user name, job number).
-    static void addJobParms(KrvMessage& msg);
     // Reads a hidden variable: "KRV7002" naming it when the value is empty or
     // holds a NUL byte.
     KRVString readHidden(const char* name);

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "cgi/FileEntry.h"
+#include "cgi/KRErrorPage.h"
 #include "cgi/KRHtml.h"
 #include "cgi/KRTemplate.h"
 #include "cgi/KRTokenTable.h"
@@ -116,7 +117,7 @@ void KRPrefGetCGI::resourceError(const ResourceGroup& group, int crs, int rc) {
         KRV_TRACE_POINT(0x2B05, 1);
         KrvMessage lossy{KrvMessageId("KRV7053")};
         lossy.addParm(pathForMessage(group.getLossyFile()), 255);
-        addJobParms(lossy);
+        KRErrorPage::addJobParms(lossy);
         lossy.sendMsg();
     }
     const char* id = "KRV7006";
