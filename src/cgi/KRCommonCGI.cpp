@@ -11,6 +11,7 @@
 #include "cgi/KRVerify.h"
 #include "diag/KrvMessage.h"
 #include "psa/KrvTrace.h"
+#include "prefs/KrvClientTypes.h"
 #include "prefs/ObjectLookup.h"
 
 namespace {
@@ -28,36 +29,6 @@ void convertInPlace(Converter* conv, KRVString& text, int16_t traceId) {
         return;
     }
     text = out;
-}
-
-struct ClientTexts {
-    const char* client;
-    const char* title;
-    const char* systemText;
-    const char* groupText;
-    const char* userText;
-    const char* graphic;
-};
-
-const ClientTexts kClientTexts[] = {
-    {"KR5250", "KRV9003", "KRV9014", "KRV9037", "KRV9015", "/gb5250.gif"},
-    {"VEZOR", "KRV9002", "KRV9012", "KRV9036", "KRV9013", "/gbdesk.gif"},
-    {"KR3270", "KRV9004", "KRV9016", "KRV9038", "KRV9017", "/gb3270.gif"},
-    {"RUN", "KRV9005", "KRV9018", "KRV9039", "KRV9019", "/gbfoldr.gif"},
-    {"MENUITEM", "KRV9006", "KRV9020", "KRV9040", "KRV9021", "/gbfoldr.gif"},
-    {"SET", "KRV9007", "KRV9022", "KRV9041", "KRV9023", "/gbfoldr.gif"},
-    {"ROZ", "KRV9009", "KRV9026", "KRV9043", "KRV9027", "/gbnav.gif"},
-    {"INET", "KRV9010", "KRV9028", "KRV9044", "KRV9029", "/gbinet.gif"},
-    {"JVMAV", "KRV9011", "KRV9030", "KRV9045", "KRV9031", "/gbjvmav.gif"},
-    {"LANG", "KRV9032", "KRV9033", "KRV9035", "KRV9034", "/gblang.gif"},
-};
-
-const ClientTexts* textsFor(const KRVString& client) {
-    for (const ClientTexts& t : kClientTexts) {
-        if (client == t.client)
-            return &t;
-    }
-    return nullptr;
 }
 
 } // namespace
@@ -94,16 +65,8 @@ void KRCommonCGI::setHtmlTemplate() {
     KRV_TRACE(0x2605);
     const char* file = "/setmain.htm";
     if (krvAdmin == 1) {
-        if (clientType == "TERMINAL")
-            file = "/term.htm";
-        else if (clientType == "PRINTER")
-            file = "/printer.htm";
-        else if (clientType == "USRGRP")
-            file = "/ugrp1.htm";
-        else if (clientType == "ZOLTA")
-            file = "/zolta.htm";
-        else
-            file = "/scope.htm";
+        const KrvClientType* type = krvClientType(clientType);
+        file = type != nullptr && type->adminPage != nullptr ? type->adminPage : "/scope.htm";
     }
     htmlTemplate = languageDirectory() + file;
 }
@@ -275,7 +238,8 @@ void KRCommonCGI::renderHtml() {
     readHtmlTemplate(YES);
     buffer.init(templateText, 2 * static_cast<int>(templateText.length()),
                 converters[KRV_CONV_OUTPUT]);
-    const ClientTexts* texts = textsFor(clientType);
+    const KrvClientType* type = krvClientType(clientType);
+    const KrvClientTexts* texts = type != nullptr && type->texts.title ? &type->texts : nullptr;
     const KRVString& source = templateText;
 
     unsigned pos = source.indexOf(tokenPrefix, static_cast<unsigned>(buffer.getInPos()));

@@ -20,16 +20,13 @@
 #include "fs/KrvFile.h"
 #include "fs/KrvFileCodes.h"
 #include "fs/KrvReadLimit.h"
+#include "prefs/KrvClientTypes.h"
 #include "psa/KrvTrace.h"
 
 namespace {
 
 const char kTraceMarker[] = "/usr/krovane/traceOn";
 const char kZoltaMarker[] = "/usr/krovane/SysDef/oKendo.ins";
-
-const char* const kClientTypes[] = {
-    "KR5250", "KR3270", "VEZOR", "TERMINAL", "RUN",    "MENUITEM", "SET",   "KRB",
-    "ROZ",    "INET",   "JVMAV", "LANG",     "USRGRP", "PRINTER",  "ZOLTA", "ZOLTA_GET_INFO"};
 
 struct ScopeWord {
     int code;
@@ -85,6 +82,13 @@ int readLossy(KrvFile& file, Converter* readConverter, Converter* writeConverter
 }
 
 } // namespace
+
+const char* krvScopeWord(int scope) {
+    for (const ScopeWord& s : kScopes)
+        if (s.code == scope)
+            return s.word;
+    return "";
+}
 
 KRMgrCGI::KRMgrCGI()
     : headerWritten(0), quietErrors(0), scopeType(0), krvTerm(0), krvAdmin(0), environmentSet(0),
@@ -186,15 +190,12 @@ KRVString KRMgrCGI::readHidden(const char* name) {
 void KRMgrCGI::readClientType() {
     KRV_TRACE(0x1907);
     KRVString value = readHidden("KRV_TAG_CLIENT");
-    for (const char* c : kClientTypes) {
-        if (value == c) {
-            clientType = value;
-            if (value == "ZOLTA_GET_INFO")
-                isJavaCGI = 1;
-            return;
-        }
-    }
-    raiseError("KRV7002", "KRV_TAG_CLIENT", 30);
+    const KrvClientType* type = krvClientType(value);
+    if (type == nullptr)
+        raiseError("KRV7002", "KRV_TAG_CLIENT", 30);
+    clientType = value;
+    if (type->javaClient)
+        isJavaCGI = 1;
 }
 
 void KRMgrCGI::readScopeType() {
@@ -380,11 +381,7 @@ void KRMgrCGI::appendClientType() {
 
 void KRMgrCGI::appendScopeType() {
     KRV_TRACE(0x1916);
-    KRVString word;
-    for (const ScopeWord& s : kScopes)
-        if (s.code == scopeType)
-            word = s.word;
-    appendHiddenString("KRV_TAG_SCOPE", word);
+    appendHiddenString("KRV_TAG_SCOPE", krvScopeWord(scopeType));
 }
 
 void KRMgrCGI::appendUpdateObject() {

@@ -32,6 +32,10 @@ enum KrvScope : int {
     KRV_SCOPE_GENERAL = 7,
 };
 
+// The form's word for a scope code ("SYSTEM", "TERM", "USER", "GROUP",
+// "GENERAL"); "" for any other code.
+const char* krvScopeWord(int scope);
+
 // Converter slots of the page.
 enum KrvConverterSlot : int {
     KRV_CONV_CODE_TO_JOB = 0,

@@ -7,6 +7,7 @@
 #include "cgi/KRVerify.h"
 #include "fs/KrvFile.h"
 #include "psa/KrvTrace.h"
+#include "prefs/KrvClientTypes.h"
 
 #include <cerrno>
 
@@ -55,15 +56,8 @@ void KRPrefCGI::setFiles() {
 }
 
 KRVString KRPrefCGI::applicationDirectory() const {
-    if (clientType == "KR5250")
-        return KRVString("KR5250");
-    if (clientType == "KR3270")
-        return KRVString("KR3270");
-    if (clientType == "VEZOR")
-        return KRVString("VEZor");
-    if (clientType == "ROZ")
-        return KRVString("ROZ");
-    return KRVString();
+    const KrvClientType* type = krvClientType(clientType);
+    return krvClientText(type != nullptr ? type->prefDir : nullptr);
 }
 
 KRVString KRPrefCGI::objectPathName() {

@@ -22,8 +22,8 @@ public:
     // derived setHtmlTemplate.
     void setFiles();
     // Control level, always: "/usr/krovane/SysDef//<dir>/pref" with <dir>
-    // "KR5250", "KR3270", "VEZor" (client VEZOR) or "ROZ"; empty for any
-    // other client type.
+    // the client's preference directory (KrvClientTypes); empty for a client
+    // type without one.
     void setControlFile();
     // System level, only for an administrator (flag not 0):
     // "/usr/krovane/krv/SysDef//<dir>/pref"; else empty.
@@ -62,7 +62,8 @@ public:
     const KRVString& getUserFile() const { return userFile; }
 
 protected:
-    // "KR5250", "KR3270", "VEZor", "ROZ" for the client type; empty otherwise.
+    // The preference directory of the client type (KrvClientTypes); empty
+    // for a client without preference files.
     KRVString applicationDirectory() const;
     // The update object converted for use in a file name, or empty when it is
     // not a safe path component.

@@ -16,6 +16,7 @@
 #include "containers/KRVOwningElementList.h"
 #include "fs/DirInterface.h"
 #include "fs/KrvFile.h"
+#include "prefs/KrvClientTypes.h"
 #include "prefs/Resource.h"
 #include "prefs/ResourceGroup.h"
 #include "psa/KrvTrace.h"
@@ -62,31 +63,17 @@ KRPrefGetCGI::~KRPrefGetCGI() {
 
 void KRPrefGetCGI::setHtmlTemplate() {
     KRV_TRACE(0x2B03);
-    struct Pages {
-        const char* client;
-        const char* system;
-        const char* group;
-        const char* other;
-        const char* user;
-    };
-    static const Pages kPages[] = {
-        {"KR5250", "/kr5250s.htm", "/kr5250g.htm", "/kr5250u.htm", "/kr5250i.htm"},
-        {"KR3270", "/kr3270s.htm", "/kr3270g.htm", "/kr3270u.htm", "/kr3270i.htm"},
-        {"VEZOR", "/wmprefs.htm", "/wmprefg.htm", "/wmprefu.htm", "/wmprefi.htm"},
-        {"ROZ", "/navbrws.htm", "/navbrwg.htm", "/navbrwu.htm", "/navbrwi.htm"},
-    };
     htmlTemplate = languageDirectory();
-    for (const Pages& p : kPages) {
-        if (clientType != p.client)
-            continue;
-        if (scopeType == KRV_SCOPE_SYSTEM)
-            htmlTemplate += p.system;
-        else if (krvAdmin == 1)
-            htmlTemplate += scopeType == KRV_SCOPE_GROUP ? p.group : p.other;
-        else
-            htmlTemplate += p.user;
+    const KrvClientType* type = krvClientType(clientType);
+    if (type == nullptr || type->prefPages.system == nullptr)
         return;
-    }
+    const KrvClientPages& p = type->prefPages;
+    if (scopeType == KRV_SCOPE_SYSTEM)
+        htmlTemplate += p.system;
+    else if (krvAdmin == 1)
+        htmlTemplate += scopeType == KRV_SCOPE_GROUP ? p.group : p.other;
+    else
+        htmlTemplate += p.user;
 }
 
 void KRPrefGetCGI::buildHiddenVariables() {
@@ -106,7 +93,8 @@ KRVString KRPrefGetCGI::levelValue(const ResourceGroup& group, const KRVString& 
 }
 
 KRVString KRPrefGetCGI::clientWord() const {
-    return KRVString(clientType == "KR5250" ? "KR5250" : "KR3270");
+    const KrvClientType* type = krvClientType(clientType);
+    return krvClientText(type != nullptr ? type->listWord : nullptr);
 }
 
 void KRPrefGetCGI::resourceError(const ResourceGroup& group, int crs, int rc) {
@@ -162,7 +150,7 @@ void KRPrefGetCGI::renderHtml() {
 void KRPrefGetCGI::renderPage(const ResourceGroup& group) {
     KRVOwningElementList colorMaps, dftColorMaps, keymaps, playbacks;
     KRVString colorCurrent, dftColorCurrent, keymapCurrent, playbackCurrent;
-    if (clientType == "KR5250" || clientType == "KR3270") {
+    if (clientWord().length() != 0) {
         convertPrefStrings();
         KRVString prefix;
         setDirPathPrefix(prefix);

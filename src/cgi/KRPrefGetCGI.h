@@ -18,14 +18,11 @@ public:
     KRPrefGetCGI();
     ~KRPrefGetCGI() override;
 
-    // Language directory + the page of client type and level:
-    //   client   SYSTEM scope    admin+GROUP     admin+other     non-admin
-    //   KR5250   /kr5250s.htm    /kr5250g.htm    /kr5250u.htm    /kr5250i.htm
-    //   KR3270   /kr3270s.htm    /kr3270g.htm    /kr3270u.htm    /kr3270i.htm
-    //   VEZOR    /wmprefs.htm    /wmprefg.htm    /wmprefu.htm    /wmprefi.htm
-    //   ROZ      /navbrws.htm    /navbrwg.htm    /navbrwu.htm    /navbrwi.htm
-    // Scope SYSTEM wins over the administrator flag. Any other client type
-    // gets the bare directory.
+    // Language directory + the preference page of client type and level
+    // (KrvClientTypes): SYSTEM scope, administrator and GROUP, administrator
+    // and any other scope, not an administrator. Scope SYSTEM wins over the
+    // administrator flag. A client type without preference pages gets the
+    // bare directory.
     void setHtmlTemplate() override;
     // User, IP address, terminal, administrator, key, language, locale,
     // server, scope, update object, client type (no warning).
@@ -96,7 +93,8 @@ protected:
 
     // The resource's value at the scope's level.
     KRVString levelValue(const ResourceGroup& group, const KRVString& name) const;
-    // "KR5250" for the 5250 client, else "KR3270".
+    // Resource prefix and user directory of the selection lists (KR5250,
+    // KR3270); empty for a client without lists.
     KRVString clientWord() const;
     // Error page for a failed readResourceData of group: "KRV7053" naming the file
     // is logged first when a conversion lost characters.

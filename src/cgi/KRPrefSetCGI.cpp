@@ -22,23 +22,6 @@ std::string env(const char* name) {
     return v != nullptr ? std::string(v) : std::string();
 }
 
-const char* scopeWord(int scope) {
-    switch (scope) {
-    case KRV_SCOPE_SYSTEM:
-        return "SYSTEM";
-    case KRV_SCOPE_USER:
-        return "USER";
-    case KRV_SCOPE_GROUP:
-        return "GROUP";
-    case KRV_SCOPE_TERM:
-        return "TERM";
-    case KRV_SCOPE_GENERAL:
-        return "GENERAL";
-    default:
-        return "";
-    }
-}
-
 std::vector<KRVString> splitItems(const KRVString& text) {
     std::vector<KRVString> items;
     KRVString rest = text + ",";
@@ -96,7 +79,7 @@ void KRPrefSetCGI::checkLevel() {
     if (krvAdmin != 1 && (scopeType != KRV_SCOPE_USER || updateObject != krvUser))
         allowed = false;
     if (!allowed)
-        raiseError("KRV7059", scopeWord(scopeType), 20);
+        raiseError("KRV7059", krvScopeWord(scopeType), 20);
 }
 
 void KRPrefSetCGI::levelAccessError(int rc) {
@@ -204,8 +187,8 @@ void KRPrefSetCGI::listChange(const ResourceGroup& view, const KRVString& name,
 std::vector<KRPrefSetCGI::Change> KRPrefSetCGI::collectChanges(const ResourceGroup& view) {
     KRV_TRACE(0x2D07);
     std::vector<Change> changes;
-    const bool lists = clientType == "KR5250" || clientType == "KR3270";
     const KRVString word = clientWord();
+    const bool lists = word.length() != 0;
     const KRVString colorName = word + "*" + colorMapResource;
     const KRVString dftColorName = word + "*" + defaultColorMapResource;
     const KRVString keymapName = word + "*" + keymapResource + pathResource;
@@ -336,7 +319,7 @@ void KRPrefSetCGI::saveLevel() {
         KrvMessage record{KrvMessageId("KRV7060")};
         record.addParm(krvUser, 255);
         record.addParm(clientType, 10);
-        KRVString level(scopeWord(scopeType));
+        KRVString level(krvScopeWord(scopeType));
         if (scopeType != KRV_SCOPE_SYSTEM)
             level += KRVString(" ") + updateObject;
         record.addParm(level, 300);

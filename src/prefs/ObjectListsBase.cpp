@@ -3,6 +3,7 @@
 
 #include "fs/DirInterface.h"
 #include "prefs/GroupInfo.h"
+#include "prefs/KrvClientTypes.h"
 #include "containers/KRVOwningElementList.h"
 #include "fs/KRVFactory.h"
 #include "fs/KrvFile.h"
@@ -178,24 +179,27 @@ int ObjectListsBase::hasPrefFile(const KRVString& name, const KRVString& kind) {
     }
     const bool user = kind == "USER";
     KRVString path = KRVString(user ? KRV_USERS_DIR : KRV_GROUPS_DIR) + name;
-    if (client == "KR5250") {
-        path += "/KR5250/pref";
-    } else if (client == "KR3270") {
-        path += "/KR3270/pref";
-    } else if (client == "VEZOR") {
-        path += "/VEZor/pref";
-    } else if (client == "ROZ") {
-        path += "/ROZ/pref";
-    } else if (client == "TERMINAL" || client == "JVMAV" || client == "PRINTER") {
+    const KrvClientType* type = krvClientType(client);
+    switch (type != nullptr ? type->objectFile : KRV_OBJFILE_NONE) {
+    case KRV_OBJFILE_PREF:
+        path += KRVString("/") + type->prefDir + "/pref";
+        break;
+    case KRV_OBJFILE_OWN:
         path += "/";
         path += name;
         path += user ? ".kru" : ".krg";
-    } else if (client == "RUN" || client == "MENUITEM" || client == "SET" || client == "INET") {
+        break;
+    case KRV_OBJFILE_STARTUP:
         path += "/startup.krv";
-    } else if (client == "LANG" || client == "USRGRP") {
+        break;
+    case KRV_OBJFILE_ENVVARS:
         path += "/envvars.krv";
-    } else if (client == "ZOLTA") {
+        break;
+    case KRV_OBJFILE_ZOLTA:
         path += "ZOLTA";
+        break;
+    case KRV_OBJFILE_NONE:
+        break;
     }
     KrvFilePtr file = KRVFactory::makeApplPrefFile(path, converter);
     int rc = 0;
