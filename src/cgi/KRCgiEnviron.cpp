@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "fs/KrvInstallPaths.h"
 #include "fs/KrvInstallRoot.h"
 
 extern char** environ;
@@ -53,6 +54,6 @@ std::string krvCatalogName() {
     if (nlspath != nullptr && *nlspath != '\0')
         return "krvmsg.cat";
     const std::string path =
-        std::string(kKrvInstallRoot) + "/msg/" + krvRequestLanguage() + "/krvmsg.cat";
+        std::string(KRV_MSG_DIR) + krvRequestLanguage() + "/krvmsg.cat";
     return krvRootPath(path.c_str());
 }

@@ -19,14 +19,12 @@
 #include "text/KrvConversionException.h"
 #include "fs/KrvFile.h"
 #include "fs/KrvFileCodes.h"
+#include "fs/KrvInstallPaths.h"
 #include "fs/KrvReadLimit.h"
 #include "prefs/KrvClientTypes.h"
 #include "psa/KrvTrace.h"
 
 namespace {
-
-const char kTraceMarker[] = "/usr/krovane/traceOn";
-const char kZoltaMarker[] = "/usr/krovane/SysDef/oKendo.ins";
 
 struct ScopeWord {
     int code;
@@ -102,7 +100,7 @@ KRMgrCGI::KRMgrCGI()
 
     converters.set(KRV_CONV_CODE_TO_JOB, getCodeToJobConverter());
     converters.set(KRV_CONV_JOB_TO_CODE, getJobToCodeConverter());
-    KRVString markerPath(kTraceMarker);
+    KRVString markerPath(KRV_TRACE_MARKER);
     if (Converter* c = converters[KRV_CONV_CODE_TO_JOB]) {
         convertInPlace(c, quoteStr);
         convertInPlace(c, quoteEntity);
@@ -293,9 +291,8 @@ void KRMgrCGI::readKrvNLV() {
     // The language directory names template files that are read as root: it must
     // lie in the installation tree, may not climb out of it, and only root may
     // change it or any directory above it.
-    static const char kRoot[] = "/usr/krovane/";
     const char* text = value;
-    bool inside = std::strncmp(text, kRoot, sizeof(kRoot) - 1) == 0;
+    bool inside = std::strncmp(text, KRV_INSTALL_DIR, sizeof(KRV_INSTALL_DIR) - 1) == 0;
     for (const char* p = text; inside && *p; ++p)
         if (p[0] == '.' && p[1] == '.' && (p == text || p[-1] == '/') &&
             (p[2] == '/' || p[2] == '\0'))
@@ -577,7 +574,7 @@ void KRMgrCGI::deleteFileConverters() {
 int KRMgrCGI::showZolta() {
     KRV_TRACE(0x1925);
     KrvFilePtr marker =
-        KRVFactory::makeSimpleFile(KRVString(kZoltaMarker), converters[KRV_CONV_CODE_TO_JOB]);
+        KRVFactory::makeSimpleFile(KRVString(KRV_ZOLTA_MARKER), converters[KRV_CONV_CODE_TO_JOB]);
     int rc = 0;
     return marker && marker->fileExist(rc) ? 1 : 0;
 }

@@ -6,6 +6,7 @@
 #include "fs/KRVFactory.h"
 #include "cgi/KRVerify.h"
 #include "fs/KrvFile.h"
+#include "fs/KrvInstallPaths.h"
 #include "psa/KrvTrace.h"
 #include "prefs/KrvClientTypes.h"
 
@@ -76,7 +77,7 @@ void KRPrefCGI::setControlFile() {
     KRV_TRACE(0x2A05);
     KRVString dir = applicationDirectory();
     controlFile =
-        dir.length() == 0 ? KRVString() : KRVString("/usr/krovane/SysDef//") + dir + "/pref";
+        dir.length() == 0 ? KRVString() : KRVString(KRV_CONTROL_DIR) + dir + "/pref";
 }
 
 void KRPrefCGI::setSystemFile() {
@@ -84,7 +85,7 @@ void KRPrefCGI::setSystemFile() {
     KRVString dir = applicationDirectory();
     systemFile = (krvAdmin == 0 || dir.length() == 0)
                      ? KRVString()
-                     : KRVString("/usr/krovane/krv/SysDef//") + dir + "/pref";
+                     : KRVString(KRV_SYSTEM_DIR) + dir + "/pref";
 }
 
 void KRPrefCGI::setGroupFile() {
@@ -96,7 +97,7 @@ void KRPrefCGI::setGroupFile() {
     KRVString name = objectPathName();
     if (name.length() == 0)
         return;
-    groupFile = KRVString("/usr/krovane/krv/groups/") + name + "/" + dir + "/pref";
+    groupFile = KRVString(KRV_GROUPS_DIR) + name + "/" + dir + "/pref";
 }
 
 void KRPrefCGI::setUserFile() {
@@ -108,7 +109,7 @@ void KRPrefCGI::setUserFile() {
     KRVString name = objectPathName();
     if (name.length() == 0)
         return;
-    userFile = KRVString("/usr/krovane/krv/users/") + name + "/" + dir + "/pref";
+    userFile = KRVString(KRV_USERS_DIR) + name + "/" + dir + "/pref";
 }
 
 KRVString KRPrefCGI::getResourceName(const KRVString& variable) {

@@ -16,6 +16,7 @@
 #include "containers/KRVOwningElementList.h"
 #include "fs/DirInterface.h"
 #include "fs/KrvFile.h"
+#include "fs/KrvInstallPaths.h"
 #include "prefs/KrvClientTypes.h"
 #include "prefs/Resource.h"
 #include "prefs/ResourceGroup.h"
@@ -24,7 +25,6 @@
 
 namespace {
 
-const char kServerUsersDir[] = "/usr/krovane/krv/users/";
 const char kClientUsersDir[] = "/krovane/userbase/users/";
 
 KRVString converted(Converter* conv, const char* text) {
@@ -303,7 +303,7 @@ void KRPrefGetCGI::setDirPathPrefix(KRVString& prefix) {
         prefix = KRVString();
         return;
     }
-    prefix = converted(converters[KRV_CONV_CODE_TO_JOB], kServerUsersDir) + user;
+    prefix = converted(converters[KRV_CONV_CODE_TO_JOB], KRV_USERS_DIR) + user;
 }
 
 void KRPrefGetCGI::setColorMapFileLists(const KRVString& prefix, const ResourceGroup& group,
@@ -384,7 +384,7 @@ void KRPrefGetCGI::queryFiles(const KRVString& dir, const KRVString& pattern,
     // The client names the directory by its own users directory. The prefix
     // cut is that of the name given here: the listing's own name is mapped
     // onto the installation root.
-    const KRVString server = converted(converters[KRV_CONV_CODE_TO_JOB], kServerUsersDir);
+    const KRVString server = converted(converters[KRV_CONV_CODE_TO_JOB], KRV_USERS_DIR);
     const KRVString client = converted(converters[KRV_CONV_CODE_TO_JOB], kClientUsersDir);
     KRVString remainder =
         dir.length() > server.length() ? dir.subString(server.length() + 1) : KRVString();
@@ -404,7 +404,7 @@ void KRPrefGetCGI::addCurrentValue(const KRVString& dir, const KRVString& curren
     KRV_TRACE(0x2B0E);
     if (list == nullptr || current.length() == 0)
         return;
-    const KRVString server = converted(converters[KRV_CONV_CODE_TO_JOB], kServerUsersDir);
+    const KRVString server = converted(converters[KRV_CONV_CODE_TO_JOB], KRV_USERS_DIR);
     const KRVString client = converted(converters[KRV_CONV_CODE_TO_JOB], kClientUsersDir);
     // dir is <users>/<user><kind>; a value names a file of such a list only as
     // <client users>/<owner><kind>/<name>, with no further '/' in the name.

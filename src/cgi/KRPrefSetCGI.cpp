@@ -9,13 +9,13 @@
 #include "containers/KRVOwningElementList.h"
 #include "fs/KrvLevelLock.h"
 #include "diag/KrvMessage.h"
+#include "fs/KrvInstallPaths.h"
 #include "psa/KrvTrace.h"
 #include "prefs/Resource.h"
 #include "prefs/ResourceGroup.h"
 
 namespace {
 
-const char kWritableBase[] = "/usr/krovane/krv";
 
 std::string env(const char* name) {
     const char* v = std::getenv(name);
@@ -33,11 +33,11 @@ std::vector<KRVString> splitItems(const KRVString& text) {
     return items;
 }
 
-// The directories of an installation path below kWritableBase.
+// The directories of an installation path below KRV_WRITABLE_BASE.
 std::vector<std::string> levelDirectories(const KRVString& file) {
     std::string path(file.bytes());
     std::vector<std::string> dirs;
-    const std::string base = std::string(kWritableBase) + "/";
+    const std::string base = std::string(KRV_WRITABLE_BASE) + "/";
     if (path.compare(0, base.size(), base) != 0)
         return dirs;
     path.erase(0, base.size());
@@ -265,7 +265,7 @@ void KRPrefSetCGI::saveLevel() {
 
     KrvLevelLock lock;
     int rc = 0;
-    if (!lock.lock(kWritableBase, levelDirectories(levelFile()), rc))
+    if (!lock.lock(KRV_WRITABLE_BASE, levelDirectories(levelFile()), rc))
         levelAccessError(rc);
     const KRVString current = levelVersion(rc);
     if (current.length() == 0)

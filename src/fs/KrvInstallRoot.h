@@ -1,11 +1,10 @@
-// Installation root: every "/usr/krovane/..." path the program uses is formed here,
-// so tests and non-root deployments can move the tree with KROVANE_ROOT.
+// Installation root: every "/usr/krovane/..." path the program uses (KrvInstallPaths)
+// is mapped here, so tests and non-root deployments can move the tree with KROVANE_ROOT.
 #pragma once
 
 #include <string>
 
-// The fixed prefix of the installation paths the program and its forms name.
-inline constexpr const char kKrvInstallRoot[] = "/usr/krovane";
+#include "fs/KrvInstallPaths.h"
 
 // True when the process runs in secure mode (set-uid or set-gid, getauxval(AT_SECURE)):
 // then nothing from the environment may choose the files it reads or writes.

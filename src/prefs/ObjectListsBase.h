@@ -7,6 +7,7 @@
 
 #include "text/KRVString.h"
 #include "containers/KrvStringSet.h"
+#include "fs/KrvInstallPaths.h"
 
 class Converter;
 struct error_code_struct;
@@ -18,11 +19,6 @@ enum : int {
     CUL_DIR_READ = 51,        // users or groups directory cannot be read
     CUL_BOOTPTAB_ACCESS = 60, // station configuration directory cannot be opened or read
 };
-
-// Directories of the per-object preference files.
-inline constexpr const char KRV_USERS_DIR[] = "/usr/krovane/krv/users/";
-inline constexpr const char KRV_GROUPS_DIR[] = "/usr/krovane/krv/groups/";
-inline constexpr const char KRV_TERMINALS_DIR[] = "/usr/krovane/krv/StationConfig/";
 
 // Names in the sets are compared exactly (case-sensitive). Membership questions go
 // through hash indexes built with the lists, so they cost no scan of the sets.

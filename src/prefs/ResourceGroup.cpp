@@ -12,6 +12,7 @@
 
 #include "fs/KRVFactory.h"
 #include "fs/KrvFile.h"
+#include "fs/KrvInstallPaths.h"
 #include "fs/KrvReadLimit.h"
 #include "text/KrvConversionException.h"
 #include "psa/KrvTrace.h"
@@ -75,8 +76,6 @@ int sizeAllowed(KrvFile& file, int& rc) {
     return 1;
 }
 
-const char kGroupsPrefix[] = "/usr/krovane/krv/groups/";
-const char kUsersPrefix[] = "/usr/krovane/krv/users/";
 
 } // namespace
 
@@ -238,7 +237,7 @@ int ResourceGroup::readResourceData(int& rc) {
         text = KRVString();
         const int r =
             openLevel(groupFile, xGroupFile, RXACCESS, RXACCESS,
-                      krvprefs::ownerFromPath(xGroupFile, kGroupsPrefix), GROUP_OWNER,
+                      krvprefs::ownerFromPath(xGroupFile, KRV_GROUPS_DIR), GROUP_OWNER,
                       (writtenLevels & LEVEL_GROUP) != 0, text, rc);
         if (r != 1) {
             cleanupFiles();
@@ -258,7 +257,7 @@ int ResourceGroup::readResourceData(int& rc) {
         text = KRVString();
         const int r =
             openLevel(userFile, xUserFile, NOACCESS, NOACCESS,
-                      krvprefs::ownerFromPath(xUserFile, kUsersPrefix), USER_OWNER,
+                      krvprefs::ownerFromPath(xUserFile, KRV_USERS_DIR), USER_OWNER,
                       (writtenLevels & LEVEL_USER) != 0, text, rc);
         if (r != 1) {
             cleanupFiles();
