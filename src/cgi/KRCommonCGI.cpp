@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "text/Converter.h"
+#include "text/KrvConvertText.h"
 #include "cgi/KRErrorPage.h"
 #include "cgi/KRHtml.h"
 #include "cgi/KRTemplate.h"
@@ -16,19 +16,13 @@
 
 namespace {
 
-// Converts text in place when there is a converter; a failed conversion keeps
-// the text (the trace records it).
+// krvConvertOrKeep; the trace records a failed conversion.
 void convertInPlace(Converter* conv, KRVString& text, int16_t traceId) {
-    if (conv == nullptr)
-        return;
     int rc = 0;
-    KRVString out;
-    if (conv->Convert(text, out, rc) == -1) {
+    if (krvConvertOrKeep(conv, text, rc) == -1) {
         KRV_TRACE_POINT(traceId, 9);
         KRV_TRACE_VALUE(rc);
-        return;
     }
-    text = out;
 }
 
 } // namespace

@@ -11,19 +11,9 @@
 #include "diag/KrvCgiEnv.h"
 #include "fs/KrvFileCodes.h"
 #include "psa/KrvTrace.h"
-#include "text/Converter.h"
+#include "text/KrvConvertText.h"
 
 namespace {
-
-// Converts s in place when a converter is given; a failed conversion keeps s.
-void convertInPlace(Converter* c, KRVString& s) {
-    if (!c)
-        return;
-    int rc = 0;
-    KRVString out;
-    if (c->Convert(s, out, rc) != -1)
-        s = out;
-}
 
 // Break pairs ("&P", "&N", "&B") belong to the catalog text alone: a value's "&"
 // travels as this placeholder byte through the escaping and ends as "&amp;".
@@ -111,13 +101,13 @@ void KRErrorPage::render(KRMgrCGI& page, const KrvMessage& message,
     KRVString msgId = msg.getMsgId();
     if (hasDetail)
         diagId = detail.getMsgId();
-    convertInPlace(page.converters[KRV_CONV_CODE_TO_JOB], msgId);
-    convertInPlace(page.converters[KRV_CONV_CODE_TO_JOB], diagId);
+    krvConvertOrKeep(page.converters[KRV_CONV_CODE_TO_JOB], msgId);
+    krvConvertOrKeep(page.converters[KRV_CONV_CODE_TO_JOB], diagId);
     msgId = KRHtml::escapeText(msgId);
     diagId = KRHtml::escapeText(diagId);
 
     KRVString dir(page.krvNLV);
-    convertInPlace(page.converters[KRV_CONV_JOB_TO_CODE], dir);
+    krvConvertOrKeep(page.converters[KRV_CONV_JOB_TO_CODE], dir);
     page.htmlTemplate =
         dir + (page.quietErrors ? "/error.htm" : hasDetail ? "/error2.htm" : "/error1.htm");
     if (!page.readHtmlTemplate(NO)) {

@@ -17,6 +17,7 @@
 #include "diag/KrvCgiEnv.h"
 #include "diag/KrvIdentity.h"
 #include "text/KrvConversionException.h"
+#include "text/KrvConvertText.h"
 #include "fs/KrvFile.h"
 #include "fs/KrvFileCodes.h"
 #include "fs/KrvInstallPaths.h"
@@ -45,16 +46,6 @@ bool hasNul(const KRVString& s) {
 
 const char* cstr(const KRVString& s) {
     return static_cast<char*>(s);
-}
-
-// Converts s in place when a converter is given; a failed conversion keeps s.
-void convertInPlace(Converter* c, KRVString& s) {
-    if (!c)
-        return;
-    int rc = 0;
-    KRVString out;
-    if (c->Convert(s, out, rc) != -1)
-        s = out;
 }
 
 // Reads the whole file again without its read converter and converts the
@@ -101,11 +92,9 @@ KRMgrCGI::KRMgrCGI()
     converters.set(KRV_CONV_CODE_TO_JOB, getCodeToJobConverter());
     converters.set(KRV_CONV_JOB_TO_CODE, getJobToCodeConverter());
     KRVString markerPath(KRV_TRACE_MARKER);
-    if (Converter* c = converters[KRV_CONV_CODE_TO_JOB]) {
-        convertInPlace(c, quoteStr);
-        convertInPlace(c, quoteEntity);
-        convertInPlace(c, markerPath);
-    }
+    krvConvertOrKeep(converters[KRV_CONV_CODE_TO_JOB], quoteStr);
+    krvConvertOrKeep(converters[KRV_CONV_CODE_TO_JOB], quoteEntity);
+    krvConvertOrKeep(converters[KRV_CONV_CODE_TO_JOB], markerPath);
 
     hiddenPrefix =
         KRVString("<INPUT TYPE=") + quoteStr + "HIDDEN" + quoteStr + " " + "NAME=" + quoteStr;

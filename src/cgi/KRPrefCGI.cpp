@@ -1,7 +1,7 @@
 // KRPrefCGI: selection of the preference files of one client application.
 #include "cgi/KRPrefCGI.h"
 
-#include "text/Converter.h"
+#include "text/KrvConvertText.h"
 #include "cgi/KRSaveRules.h"
 #include "fs/KRVFactory.h"
 #include "cgi/KRVerify.h"
@@ -14,17 +14,13 @@
 
 namespace {
 
+// krvConvertOrKeep; the trace records a failed conversion.
 void convertName(Converter* conv, KRVString& text) {
-    if (conv == nullptr)
-        return;
     int rc = 0;
-    KRVString out;
-    if (conv->Convert(text, out, rc) == -1) {
+    if (krvConvertOrKeep(conv, text, rc) == -1) {
         KRV_TRACE_POINT(0x2A0A, 1);
         KRV_TRACE_VALUE(rc);
-        return;
     }
-    text = out;
 }
 
 } // namespace

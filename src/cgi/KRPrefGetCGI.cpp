@@ -21,22 +21,11 @@
 #include "prefs/Resource.h"
 #include "prefs/ResourceGroup.h"
 #include "psa/KrvTrace.h"
-#include "text/Converter.h"
+#include "text/KrvConvertText.h"
 
 namespace {
 
 const char kClientUsersDir[] = "/krovane/userbase/users/";
-
-KRVString converted(Converter* conv, const char* text) {
-    KRVString s(text);
-    if (conv != nullptr) {
-        int rc = 0;
-        KRVString out;
-        if (conv->Convert(s, out, rc) != -1)
-            s = out;
-    }
-    return s;
-}
 
 KRVString kstr(std::string_view s) {
     return KRVString(s.data(), static_cast<unsigned>(s.size()));
@@ -291,19 +280,13 @@ KRVString KRPrefGetCGI::listCopies(const KRVString& listName, const KRVString& b
 void KRPrefGetCGI::setDirPathPrefix(KRVString& prefix) {
     KRV_TRACE(0x2B09);
     KRVString user(krvUser);
-    Converter* conv = converters[KRV_CONV_JOB_TO_CODE];
-    if (conv != nullptr) {
-        int rc = 0;
-        KRVString out;
-        if (conv->Convert(user, out, rc) != -1)
-            user = out;
-    }
+    krvConvertOrKeep(converters[KRV_CONV_JOB_TO_CODE], user);
     if (!isSafeObjectName(user)) {
         KRV_TRACE_POINT(0x2B09, 1);
         prefix = KRVString();
         return;
     }
-    prefix = converted(converters[KRV_CONV_CODE_TO_JOB], KRV_USERS_DIR) + user;
+    prefix = krvConverted(converters[KRV_CONV_CODE_TO_JOB], KRV_USERS_DIR) + user;
 }
 
 void KRPrefGetCGI::setColorMapFileLists(const KRVString& prefix, const ResourceGroup& group,
@@ -315,7 +298,8 @@ void KRPrefGetCGI::setColorMapFileLists(const KRVString& prefix, const ResourceG
     KRVString dir = prefix + "/" + word + "/C";
     dftCurrent = levelValue(group, word + "*" + defaultColorMapResource);
     current = levelValue(group, word + "*" + colorMapResource);
-    KRVString pattern = KRVString("*.") + converted(converters[KRV_CONV_CODE_TO_JOB], "advanced");
+    KRVString pattern =
+        KRVString("*.") + krvConverted(converters[KRV_CONV_CODE_TO_JOB], "advanced");
     queryFiles(dir, pattern, dftList);
     queryFiles(dir, pattern, list);
     addCurrentValue(dir, dftCurrent, dftList);
@@ -384,8 +368,8 @@ void KRPrefGetCGI::queryFiles(const KRVString& dir, const KRVString& pattern,
     // The client names the directory by its own users directory. The prefix
     // cut is that of the name given here: the listing's own name is mapped
     // onto the installation root.
-    const KRVString server = converted(converters[KRV_CONV_CODE_TO_JOB], KRV_USERS_DIR);
-    const KRVString client = converted(converters[KRV_CONV_CODE_TO_JOB], kClientUsersDir);
+    const KRVString server = krvConverted(converters[KRV_CONV_CODE_TO_JOB], KRV_USERS_DIR);
+    const KRVString client = krvConverted(converters[KRV_CONV_CODE_TO_JOB], kClientUsersDir);
     KRVString remainder =
         dir.length() > server.length() ? dir.subString(server.length() + 1) : KRVString();
     KRVElementCursor cursor(found);
@@ -404,8 +388,8 @@ void KRPrefGetCGI::addCurrentValue(const KRVString& dir, const KRVString& curren
     KRV_TRACE(0x2B0E);
     if (list == nullptr || current.length() == 0)
         return;
-    const KRVString server = converted(converters[KRV_CONV_CODE_TO_JOB], KRV_USERS_DIR);
-    const KRVString client = converted(converters[KRV_CONV_CODE_TO_JOB], kClientUsersDir);
+    const KRVString server = krvConverted(converters[KRV_CONV_CODE_TO_JOB], KRV_USERS_DIR);
+    const KRVString client = krvConverted(converters[KRV_CONV_CODE_TO_JOB], kClientUsersDir);
     // dir is <users>/<user><kind>; a value names a file of such a list only as
     // <client users>/<owner><kind>/<name>, with no further '/' in the name.
     const KRVString remainder =

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "text/Converter.h"
+#include "text/KrvConvertText.h"
 #include "fs/KRVFactory.h"
 #include "text/KRVLang.h"
 #include "diag/KrvMessage.h"
@@ -114,10 +115,7 @@ void CPOSTDataBase::decodePairs(const KRVString& work) {
             joined.append(value.bytes());
             continue;
         }
-        if (valueConverter != nullptr) {
-            int crc = 0;
-            valueConverter->Convert(value, value, crc);
-        }
+        krvConvertOrKeep(valueConverter, value);
         fields.push_back(Field{toKrv(name), std::string(value.bytes())});
         index.emplace(std::move(name), fields.size() - 1);
     }
@@ -215,10 +213,7 @@ void CPOSTDataBase::ConvertEscapeChars(KRVString& text) {
         int code = 16 * ConvertHexToDecimal(in[i + 1]) + ConvertHexToDecimal(in[i + 2]);
         KRVString ch(code);
         ch.d2c();
-        if (escapeConverter != nullptr) {
-            int rc = 0;
-            escapeConverter->Convert(ch, ch, rc);
-        }
+        krvConvertOrKeep(escapeConverter.get(), ch);
         out.append(ch.bytes());
         i += 3;
     }

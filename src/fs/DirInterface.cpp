@@ -6,7 +6,7 @@
 #include <string>
 #include <sys/stat.h>
 
-#include "text/Converter.h"
+#include "text/KrvConvertText.h"
 #include "containers/KRVElementList.h"
 #include "fs/KrvDirWalk.h"
 #include "fs/KrvFsText.h"
@@ -79,15 +79,10 @@ KRVString& DirObject::getKey() {
 DirInterfaceBase::DirInterfaceBase(KRVString& name, Converter* conv)
     : dirName(name), handle(nullptr) {
     KRV_TRACE(0x3405);
-    if (conv != nullptr) {
-        KRVString out;
-        int rc = 0;
-        if (conv->Convert(name, out, rc) == -1) {
-            KRV_TRACE_POINT(0x3405, 1);
-            KRV_TRACE_VALUE(rc);
-        } else {
-            dirName = out;
-        }
+    int rc = 0;
+    if (krvConvertOrKeep(conv, dirName, rc) == -1) {
+        KRV_TRACE_POINT(0x3405, 1);
+        KRV_TRACE_VALUE(rc);
     }
     const std::string raw = std::string(dirName.bytes());
     if (!krvfs::hasEmbeddedNul(raw))

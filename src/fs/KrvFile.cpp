@@ -7,21 +7,12 @@
 #include "text/Converter.h"
 #include "fs/KRVFactory.h"
 #include "text/KrvConversionException.h"
+#include "text/KrvConvertText.h"
 #include "fs/KrvFileImpl.h"
 #include "fs/KrvFsText.h"
 #include "psa/KrvTrace.h"
 
 namespace {
-
-// text converted with c; the original when the conversion failed outright.
-KRVString converted(Converter* c, const KRVString& text) {
-    KRVString in(text);
-    KRVString out;
-    int rc = 0;
-    if (c->Convert(in, out, rc) == -1)
-        return text;
-    return out;
-}
 
 bool endsWith(const std::string& s, const std::string& tail) {
     return !tail.empty() && s.size() >= tail.size() &&
@@ -36,11 +27,9 @@ KrvFile::KrvFile(KRVString& name, Converter* nameConverter)
     KRVString fsName(name);
     KRVString slash("/");
     KRVString backslash("\\");
-    if (nameConverter != nullptr) {
-        fsName = converted(nameConverter, fsName);
-        slash = converted(nameConverter, slash);
-        backslash = converted(nameConverter, backslash);
-    }
+    krvConvertOrKeep(nameConverter, fsName);
+    krvConvertOrKeep(nameConverter, slash);
+    krvConvertOrKeep(nameConverter, backslash);
     std::string bytes = std::string(fsName.bytes());
     const std::string seps[2] = {std::string(slash.bytes()), std::string(backslash.bytes())};
     for (const std::string& sep : seps) {
