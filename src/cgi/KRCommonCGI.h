@@ -68,11 +68,6 @@ public:
     // position outside the text changes nothing.
     void replaceVariableInBuffer(KRVString& text, const KRVString& value, int position);
 
-    int getVerifyFlag() const { return verifyFlag; }
-    const KRVString& getWarning() const { return warning; }
-    const KRVString& getRepeatEndMarker() const { return repeatEndMarker; }
-    const KRVString& getDisplayEndMarker() const { return displayEndMarker; }
-
 protected:
     // Error page for id with the three job parameters only.
     [[noreturn]] void raiseJobError(const char* id);

@@ -51,12 +51,6 @@ std::string escapedBytes(const char* p, unsigned n, Place place, bool keepEnds) 
     return out;
 }
 
-void appendEscaped(KRVString& out, const char* p, unsigned n, Place place, bool keepEnds) {
-    std::string bytes = escapedBytes(p, n, place, keepEnds);
-    if (!bytes.empty())
-        out += KRVString(bytes.data(), static_cast<unsigned>(bytes.size()));
-}
-
 KRVString escaped(const KRVString& value, Place place, bool keepEnds) {
     std::string bytes = escapedBytes(static_cast<char*>(value), value.length(), place, keepEnds);
     return KRVString(bytes.data(), static_cast<unsigned>(bytes.size()));
@@ -74,12 +68,4 @@ KRVString KRHtml::escapeAttribute(const KRVString& value, bool keepEnclosingQuot
 
 KRVString KRHtml::escapeMessageText(const KRVString& value) {
     return escaped(value, Place::message, false);
-}
-
-void KRHtml::appendText(KRVString& out, const char* p, unsigned n) {
-    appendEscaped(out, p, n, Place::text, false);
-}
-
-void KRHtml::appendAttribute(KRVString& out, const char* p, unsigned n, bool keepEnclosingQuotes) {
-    appendEscaped(out, p, n, Place::attribute, keepEnclosingQuotes);
 }

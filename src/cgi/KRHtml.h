@@ -27,10 +27,4 @@ public:
     // is kept, so that processMessageText can still turn them into "<P>"
     // afterwards. Call this first, then processMessageText.
     static KRVString escapeMessageText(const KRVString& value);
-
-    // Appending forms: append the
-    // escaped bytes (n bytes from p; a null p appends nothing).
-    static void appendText(KRVString& out, const char* p, unsigned n);
-    static void appendAttribute(KRVString& out, const char* p, unsigned n,
-                                bool keepEnclosingQuotes = false);
 };

@@ -56,11 +56,6 @@ public:
     // rc = errno when it cannot be read. The file is only read.
     KRVString levelVersion(int& rc);
 
-    const KRVString& getControlFile() const { return controlFile; }
-    const KRVString& getSystemFile() const { return systemFile; }
-    const KRVString& getGroupFile() const { return groupFile; }
-    const KRVString& getUserFile() const { return userFile; }
-
 protected:
     // The preference directory of the client type (KrvClientTypes); empty
     // for a client without preference files.

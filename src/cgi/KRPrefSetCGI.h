@@ -43,9 +43,6 @@ public:
     // save left in the level file; without a save, KRPrefGetCGI::renderHtml.
     void renderHtml() override;
 
-    // Names of the resources the save changed, in control file order.
-    const std::vector<KRVString>& getChanged() const { return changedNames; }
-
 private:
     struct Change {
         KRVString name;

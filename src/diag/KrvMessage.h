@@ -31,7 +31,6 @@ public:
     KrvMessageId() = default;
     KrvMessageId(const KRVString& id) : msgId(id) {}
     KrvMessageId(const char* id) : msgId(id) {}
-    const KRVString& idText() const { return msgId; }
 
 protected:
     KRVString msgId;

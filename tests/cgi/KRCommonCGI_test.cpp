@@ -18,6 +18,9 @@ using zrdktest::str;
 class CommonProbe : public KRCommonCGI {
 public:
     using KRCommonCGI::clientType;
+    using KRCommonCGI::displayEndMarker;
+    using KRCommonCGI::repeatEndMarker;
+    using KRCommonCGI::warning;
     using KRCommonCGI::hiddenVars;
     using KRCommonCGI::htmlTemplate;
     using KRCommonCGI::krvAdmin;
@@ -93,7 +96,7 @@ TEST_F(CommonCGI, TerminalVerificationAndWarning) {
         page.updateObject = row.typed;
         page.verifyTerminal();
         EXPECT_EQ(str(page.updateObject), row.object);
-        EXPECT_EQ(str(page.getWarning()), row.warning);
+        EXPECT_EQ(str(page.warning), row.warning);
         page.appendWarning();
         EXPECT_EQ(str(page.hiddenVars),
                   std::string("<INPUT TYPE=\"HIDDEN\" NAME=\"KRV_TAG_WARNING\" "

@@ -62,14 +62,4 @@ TEST(KRHtml, MessageTextKeepsBreakPairs) {
         EXPECT_EQ(str(KRHtml::escapeMessageText(KRVString(r.in))), r.out) << r.in;
 }
 
-TEST(KRHtml, AppendFormsAddToTheEnd) {
-    KRVString out("<OPTION VALUE=\"");
-    const char* value = "a\"b";
-    KRHtml::appendAttribute(out, value, 3);
-    out += "\">";
-    KRHtml::appendText(out, "x<y", 3);
-    KRHtml::appendText(out, nullptr, 5);
-    EXPECT_EQ(str(out), "<OPTION VALUE=\"a&quot;b\">x&lt;y");
-}
-
 } // namespace

@@ -14,6 +14,10 @@ using zrdktest::str;
 class PrefProbe : public KRPrefCGI {
 public:
     using KRPrefCGI::clientType;
+    using KRPrefCGI::controlFile;
+    using KRPrefCGI::groupFile;
+    using KRPrefCGI::systemFile;
+    using KRPrefCGI::userFile;
     using KRPrefCGI::krvAdmin;
     using KRPrefCGI::krvNLV;
     using KRPrefCGI::scopeType;
@@ -63,10 +67,10 @@ TEST(PrefCGI, PathTable) {
         page.krvNLV = "/nlv";
         page.setFiles();
         SCOPED_TRACE(std::string(row.client) + " " + row.object);
-        EXPECT_EQ(str(page.getControlFile()), row.control);
-        EXPECT_EQ(str(page.getSystemFile()), row.system);
-        EXPECT_EQ(str(page.getGroupFile()), row.group);
-        EXPECT_EQ(str(page.getUserFile()), row.user);
+        EXPECT_EQ(str(page.controlFile), row.control);
+        EXPECT_EQ(str(page.systemFile), row.system);
+        EXPECT_EQ(str(page.groupFile), row.group);
+        EXPECT_EQ(str(page.userFile), row.user);
     }
 }
 

@@ -76,9 +76,6 @@ void checkEscaping(const std::string& v) {
     CHECK(text.find_first_of("<>") == std::string::npos);
     std::string msg = str(KRHtml::escapeMessageText(value));
     CHECK(msg.find_first_of("<>") == std::string::npos);
-    KRVString appended("x");
-    KRHtml::appendAttribute(appended, v.data(), static_cast<unsigned>(v.size()));
-    CHECK(str(appended) == "x" + attr);
 }
 
 struct Values {
