@@ -4,15 +4,15 @@
 
 #include <cstring>
 
-#include "text/KrvConvertText.h"
 #include "cgi/KRErrorPage.h"
 #include "cgi/KRHtml.h"
 #include "cgi/KRTemplate.h"
 #include "cgi/KRVerify.h"
 #include "diag/KrvMessage.h"
-#include "psa/KrvTrace.h"
 #include "prefs/KrvClientTypes.h"
 #include "prefs/ObjectLookup.h"
+#include "psa/KrvTrace.h"
+#include "text/KrvConvertText.h"
 
 namespace {
 

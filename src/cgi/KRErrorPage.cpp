@@ -108,8 +108,9 @@ void KRErrorPage::render(KRMgrCGI& page, const KrvMessage& message,
 
     KRVString dir(page.krvNLV);
     krvConvertOrKeep(page.converters[KRV_CONV_JOB_TO_CODE], dir);
-    page.htmlTemplate =
-        dir + (page.quietErrors ? "/error.htm" : hasDetail ? "/error2.htm" : "/error1.htm");
+    page.htmlTemplate = dir + (page.quietErrors ? "/error.htm"
+                               : hasDetail      ? "/error2.htm"
+                                                : "/error1.htm");
     if (!page.readHtmlTemplate(NO)) {
         KRVString fallback = KRVString("<HTML>") + diagId + "<P>" + diagL1 + "<P>" + diagL2 +
                              "<P>" + msgId + "<P>" + l1 + "<P>" + l2 + "</HTML>";

@@ -7,23 +7,23 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "text/Converter.h"
 #include "cgi/KRErrorPage.h"
 #include "cgi/KRHtml.h"
 #include "cgi/KRLangDir.h"
 #include "cgi/KRTemplate.h"
-#include "fs/KRVFactory.h"
-#include "text/KRVLang.h"
 #include "diag/KrvCgiEnv.h"
 #include "diag/KrvIdentity.h"
-#include "text/KrvConversionException.h"
-#include "text/KrvConvertText.h"
+#include "fs/KRVFactory.h"
 #include "fs/KrvFile.h"
 #include "fs/KrvFileCodes.h"
 #include "fs/KrvInstallPaths.h"
 #include "fs/KrvReadLimit.h"
 #include "prefs/KrvClientTypes.h"
 #include "psa/KrvTrace.h"
+#include "text/Converter.h"
+#include "text/KRVLang.h"
+#include "text/KrvConversionException.h"
+#include "text/KrvConvertText.h"
 
 namespace {
 

@@ -1,14 +1,14 @@
 // KRPrefCGI: selection of the preference files of one client application.
 #include "cgi/KRPrefCGI.h"
 
-#include "text/KrvConvertText.h"
 #include "cgi/KRSaveRules.h"
-#include "fs/KRVFactory.h"
 #include "cgi/KRVerify.h"
+#include "fs/KRVFactory.h"
 #include "fs/KrvFile.h"
 #include "fs/KrvInstallPaths.h"
-#include "psa/KrvTrace.h"
 #include "prefs/KrvClientTypes.h"
+#include "psa/KrvTrace.h"
+#include "text/KrvConvertText.h"
 
 #include <cerrno>
 
@@ -72,16 +72,14 @@ KRVString KRPrefCGI::objectPathName() {
 void KRPrefCGI::setControlFile() {
     KRV_TRACE(0x2A05);
     KRVString dir = applicationDirectory();
-    controlFile =
-        dir.length() == 0 ? KRVString() : KRVString(KRV_CONTROL_DIR) + dir + "/pref";
+    controlFile = dir.length() == 0 ? KRVString() : KRVString(KRV_CONTROL_DIR) + dir + "/pref";
 }
 
 void KRPrefCGI::setSystemFile() {
     KRV_TRACE(0x2A06);
     KRVString dir = applicationDirectory();
-    systemFile = (krvAdmin == 0 || dir.length() == 0)
-                     ? KRVString()
-                     : KRVString(KRV_SYSTEM_DIR) + dir + "/pref";
+    systemFile = (krvAdmin == 0 || dir.length() == 0) ? KRVString()
+                                                      : KRVString(KRV_SYSTEM_DIR) + dir + "/pref";
 }
 
 void KRPrefCGI::setGroupFile() {
@@ -160,8 +158,7 @@ KRVString KRPrefCGI::levelVersion(int& rc) {
             version = KRVString(fileVersionText(std::string(), false).c_str());
         }
     } else if (file->readAllFile(text, bytesRead, rc)) {
-        version = KRVString(
-            fileVersionText(std::string(text.bytes()), true).c_str());
+        version = KRVString(fileVersionText(std::string(text.bytes()), true).c_str());
     }
     int ignored = 0;
     file->closeFileAbort(ignored);

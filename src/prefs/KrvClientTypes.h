@@ -36,14 +36,22 @@ struct KrvClientTexts {
 
 // One accepted client type. A null text means the client has no such thing.
 struct KrvClientType {
-    const char* name = nullptr;              // as the form sends it, case-sensitive
-    KrvObjectFile objectFile = KRV_OBJFILE_NONE; // marks an object as having its settings
-    const char* prefDir = nullptr;   // directory of its preference file at every level
-    const char* listWord = nullptr;  // resource prefix and user directory of the file lists
-    const char* adminPage = nullptr; // generic page for an administrator ("/scope.htm" if null)
-    KrvClientPages prefPages = {};   // system null: no preference page
-    KrvClientTexts texts = {};       // title null: no texts and no graphic
-    bool javaClient = false;         // errors go out as two plain lines, not HTML
+    // As the form sends it, compared case-sensitively.
+    const char* name = nullptr;
+    // What marks a user or group as having the client's settings.
+    KrvObjectFile objectFile = KRV_OBJFILE_NONE;
+    // Directory of the client's preference file at every level.
+    const char* prefDir = nullptr;
+    // Resource prefix and user directory of the file selection lists.
+    const char* listWord = nullptr;
+    // Generic page for an administrator; "/scope.htm" when null.
+    const char* adminPage = nullptr;
+    // system null: no preference page.
+    KrvClientPages prefPages = {};
+    // title null: no texts and no graphic.
+    KrvClientTexts texts = {};
+    // Errors go out as two plain lines, not HTML.
+    bool javaClient = false;
 };
 
 // The row of name, or null when the client type is not accepted.

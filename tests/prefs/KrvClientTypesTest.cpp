@@ -8,9 +8,9 @@
 
 namespace {
 
-const char* const kAccepted[] = {"KR5250", "KR3270",  "VEZOR",  "TERMINAL", "RUN",   "MENUITEM",
-                                 "SET",    "KRB",     "ROZ",    "INET",     "JVMAV", "LANG",
-                                 "USRGRP", "PRINTER", "ZOLTA",  "ZOLTA_GET_INFO"};
+const char* const kAccepted[] = {"KR5250", "KR3270",  "VEZOR", "TERMINAL",      "RUN",   "MENUITEM",
+                                 "SET",    "KRB",     "ROZ",   "INET",          "JVMAV", "LANG",
+                                 "USRGRP", "PRINTER", "ZOLTA", "ZOLTA_GET_INFO"};
 
 TEST(KrvClientTypes, AcceptsExactNamesOnly) {
     for (const char* name : kAccepted) {
