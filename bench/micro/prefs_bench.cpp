@@ -10,11 +10,11 @@
 #include <cstdlib>
 #include <string>
 
-#include "text/Converter.h"
-#include "fs/KRVFactory.h"
-#include "text/KRVString.h"
 #include "diag/KrvCgiEnv.h"
+#include "fs/KRVFactory.h"
 #include "prefs/ResourceGroup.h"
+#include "text/Converter.h"
+#include "text/KRVString.h"
 
 namespace {
 

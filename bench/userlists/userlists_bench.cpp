@@ -7,10 +7,10 @@
 #include <string>
 #include <sys/stat.h>
 
-#include "text/KRVString.h"
-#include "diag/KrvMessage.h"
 #include "containers/KrvStringSet.h"
+#include "diag/KrvMessage.h"
 #include "prefs/ObjectLists.h"
+#include "text/KRVString.h"
 
 namespace {
 

@@ -21,9 +21,9 @@
 #include "prefs/KrvClientTypes.h"
 #include "psa/KrvTrace.h"
 #include "text/Converter.h"
-#include "text/KRVLang.h"
 #include "text/KrvConversionException.h"
 #include "text/KrvConvertText.h"
+#include "text/KRVLang.h"
 
 namespace {
 

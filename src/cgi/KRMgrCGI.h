@@ -13,12 +13,12 @@
 #include <optional>
 #include <string>
 
+#include "cgi/KRVBuffer.h"
+#include "diag/KrvMessage.h"
 #include "form/CPOSTData.h"
 #include "fs/KRVFactory.h"
 #include "fs/KrvFileCodes.h"
-#include "cgi/KRVBuffer.h"
 #include "text/KRVString.h"
-#include "diag/KrvMessage.h"
 
 class Converter;
 

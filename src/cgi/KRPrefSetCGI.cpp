@@ -7,12 +7,12 @@
 
 #include "cgi/KRSaveRules.h"
 #include "containers/KRVOwningElementList.h"
-#include "fs/KrvLevelLock.h"
 #include "diag/KrvMessage.h"
 #include "fs/KrvInstallPaths.h"
-#include "psa/KrvTrace.h"
+#include "fs/KrvLevelLock.h"
 #include "prefs/Resource.h"
 #include "prefs/ResourceGroup.h"
+#include "psa/KrvTrace.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 #include "cgi/KRVerify.h"
 
 #include "containers/KrvStringSet.h"
-#include "psa/KrvTrace.h"
 #include "prefs/ObjectLists.h"
 #include "prefs/ObjectLookup.h"
+#include "psa/KrvTrace.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // terminal named on the form exist on this system. Usable without a page.
 #pragma once
 
-#include "text/KRVString.h"
 #include "diag/KrvMessage.h"
+#include "text/KRVString.h"
 
 class Converter;
 

@@ -6,31 +6,26 @@
 #include <cstdlib>
 
 #include "fs/KRVFactory.h"
-#include "text/KRVLang.h"
 #include "psa/KrvTrace.h"
+#include "text/KRVLang.h"
 
 KRVString krvProcessName;
 
-namespace {
-
-// An environment variable; empty when unset.
-KRVString envValue(const char* name) {
+KRVString krvEnvValue(const char* name) {
     const char* v = std::getenv(name);
     return KRVString(v != nullptr ? v : "");
 }
-
-} // namespace
 
 // ---- Host and server values ----------------------------------------------------
 
 KRVString getKrvHostValue(Converter* converter) {
     KRV_TRACE(0x350D);
     (void)converter;
-    KRVString host = envValue("HTTP_HOST");
+    KRVString host = krvEnvValue("HTTP_HOST");
     if (host.length() == 0)
-        host = envValue("SERVER_NAME");
+        host = krvEnvValue("SERVER_NAME");
     if (host.indexOfWithinSBCS(':') == 0) {
-        KRVString port = envValue("SERVER_PORT");
+        KRVString port = krvEnvValue("SERVER_PORT");
         if (port.length() != 0 && port != "80") {
             host += ':';
             host += port;
@@ -42,7 +37,7 @@ KRVString getKrvHostValue(Converter* converter) {
 KRVString getKrvWebIpAddress(Converter* converter) {
     KRV_TRACE(0x350E);
     (void)converter;
-    return envValue("SERVER_NAME");
+    return krvEnvValue("SERVER_NAME");
 }
 
 // ---- Code pages and converters -------------------------------------------------

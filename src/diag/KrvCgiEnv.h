@@ -2,13 +2,16 @@
 // and its converters, catalog texts made ready for HTML, and the platform's fixed answers.
 #pragma once
 
+#include "diag/KrvMessage.h"
 #include "fs/KRVFactory.h"
 #include "text/Converter.h"
 #include "text/KRVString.h"
-#include "diag/KrvMessage.h"
 
 // The program name ("ZRDKMPGT"), set by initCGI; the job name of every message.
 extern KRVString krvProcessName;
+
+// The value of an environment variable; empty when unset.
+KRVString krvEnvValue(const char* name);
 
 // ---- Host and server values ----------------------------------------------
 // HTTP_HOST, or SERVER_NAME when that is empty; ":" + SERVER_PORT is added when the

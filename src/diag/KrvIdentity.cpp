@@ -3,23 +3,12 @@
 
 #include <pwd.h>
 
-#include <cstdlib>
-
+#include "diag/KrvCgiEnv.h"
 #include "psa/KrvTrace.h"
-
-namespace {
-
-// An environment variable; empty when unset.
-KRVString envValue(const char* name) {
-    const char* v = std::getenv(name);
-    return KRVString(v != nullptr ? v : "");
-}
-
-} // namespace
 
 KRVString getAuthType() {
     KRV_TRACE(0x3506);
-    return envValue("AUTH_TYPE");
+    return krvEnvValue("AUTH_TYPE");
 }
 
 KRVString getRemoteUser(const KRVString& user) {
@@ -27,7 +16,7 @@ KRVString getRemoteUser(const KRVString& user) {
     // Only the web server's authenticated user counts; the form's claim is what
     // checkHiddenVars compares against this.
     (void)user;
-    KRVString remote = envValue("REMOTE_USER");
+    KRVString remote = krvEnvValue("REMOTE_USER");
     remote.stripTrailing();
     return remote;
 }

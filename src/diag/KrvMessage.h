@@ -6,8 +6,8 @@
 #include <cstdint>
 
 #include "classlib/IString.h"
-#include "text/KRVString.h"
 #include "psa/psa.h"
+#include "text/KRVString.h"
 
 // Host-style error record through which lower layers report a message id.
 // bytesAvailable 0 means no error; a reported error carries bytesAvailable - 16 bytes

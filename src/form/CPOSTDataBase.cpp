@@ -9,13 +9,13 @@
 #include <unordered_map>
 #include <vector>
 
+#include "diag/KrvMessage.h"
+#include "form/POSTentry.h"
+#include "fs/KRVFactory.h"
+#include "psa/KrvTrace.h"
 #include "text/Converter.h"
 #include "text/KrvConvertText.h"
-#include "fs/KRVFactory.h"
 #include "text/KRVLang.h"
-#include "diag/KrvMessage.h"
-#include "psa/KrvTrace.h"
-#include "form/POSTentry.h"
 
 namespace {
 

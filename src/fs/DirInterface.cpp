@@ -6,12 +6,12 @@
 #include <string>
 #include <sys/stat.h>
 
-#include "text/KrvConvertText.h"
 #include "containers/KRVElementList.h"
 #include "fs/KrvDirWalk.h"
 #include "fs/KrvFsText.h"
 #include "fs/KrvInstallRoot.h"
 #include "psa/KrvTrace.h"
+#include "text/KrvConvertText.h"
 
 namespace {
 

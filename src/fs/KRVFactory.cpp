@@ -2,10 +2,10 @@
 #include "fs/KRVFactory.h"
 
 #include "fs/KrvPlatFileImpl.h"
-#include "text/KrvPlat_Converter.h"
 #include "fs/KrvSimpleFile.h"
-#include "psa/KrvTrace.h"
 #include "fs/KrvUcs2File.h"
+#include "psa/KrvTrace.h"
+#include "text/KrvPlat_Converter.h"
 
 namespace {
 

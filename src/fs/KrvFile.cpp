@@ -4,13 +4,13 @@
 #include <cerrno>
 #include <utility>
 
-#include "text/Converter.h"
 #include "fs/KRVFactory.h"
-#include "text/KrvConversionException.h"
-#include "text/KrvConvertText.h"
 #include "fs/KrvFileImpl.h"
 #include "fs/KrvFsText.h"
 #include "psa/KrvTrace.h"
+#include "text/Converter.h"
+#include "text/KrvConversionException.h"
+#include "text/KrvConvertText.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "fs/KrvFsText.h"
-#include "fs/KrvNewFileRecord.h"
 #include "fs/KrvInstallRoot.h"
+#include "fs/KrvNewFileRecord.h"
 #include "psa/KrvTrace.h"
 
 namespace {

@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "text/KRVString.h"
 #include "fs/KrvDirWalk.h"
 #include "fs/KrvFileCodes.h"
+#include "text/KRVString.h"
 
 // Common part of the platform file. Every operation returns 1 (true) or 0 (false)
 // and puts 0 or the system error number in rc. A file or directory name containing a

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "text/KRVString.h"
-#include "diag/KrvMessage.h"
 #include "containers/KrvStringSet.h"
+#include "diag/KrvMessage.h"
 #include "psa/KrvTrace.h"
+#include "text/KRVString.h"
 
 int GroupInfo::getGroupList(KrvStringSet& groups, error_code_struct& err) {
     KRV_TRACE(0x4E01);

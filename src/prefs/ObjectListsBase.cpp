@@ -1,13 +1,13 @@
 // Building the lists of users, groups and terminals with and without preferences.
 #include "prefs/ObjectListsBase.h"
 
-#include "fs/DirInterface.h"
-#include "prefs/GroupInfo.h"
-#include "prefs/KrvClientTypes.h"
 #include "containers/KRVOwningElementList.h"
+#include "diag/KrvMessage.h"
+#include "fs/DirInterface.h"
 #include "fs/KRVFactory.h"
 #include "fs/KrvFile.h"
-#include "diag/KrvMessage.h"
+#include "prefs/GroupInfo.h"
+#include "prefs/KrvClientTypes.h"
 #include "psa/KrvTrace.h"
 
 namespace {

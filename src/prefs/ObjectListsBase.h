@@ -5,9 +5,9 @@
 #include <string>
 #include <unordered_set>
 
-#include "text/KRVString.h"
 #include "containers/KrvStringSet.h"
 #include "fs/KrvInstallPaths.h"
+#include "text/KRVString.h"
 
 class Converter;
 struct error_code_struct;

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "fs/DirInterface.h"
-#include "text/KRVString.h"
 #include "diag/KrvMessage.h"
-#include "psa/KrvTrace.h"
+#include "fs/DirInterface.h"
 #include "prefs/ObjectListsBase.h"
+#include "psa/KrvTrace.h"
+#include "text/KRVString.h"
 
 namespace {
 

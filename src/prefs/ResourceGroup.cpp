@@ -14,9 +14,9 @@
 #include "fs/KrvFile.h"
 #include "fs/KrvInstallPaths.h"
 #include "fs/KrvReadLimit.h"
-#include "text/KrvConversionException.h"
-#include "psa/KrvTrace.h"
 #include "prefs/Resource.h"
+#include "psa/KrvTrace.h"
+#include "text/KrvConversionException.h"
 
 namespace krvprefs {
 

@@ -8,8 +8,8 @@
 #include <locale.h>
 #include <string>
 
-#include "text/KrvCodeSetNames.h"
 #include "psa/KrvTrace.h"
+#include "text/KrvCodeSetNames.h"
 
 const KrvLangLocale LangLocaleArray[KRV_LANG_ROWS + 1] = {
     {"NL_BE", "NLB", "NL_BE", "NL_BE", "ISO8859-1"},

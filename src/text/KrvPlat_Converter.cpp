@@ -10,9 +10,9 @@
 #include <strings.h>
 
 #include "classlib/IString.h"
-#include "text/KRVString.h"
-#include "text/KrvCodeSetNames.h"
 #include "psa/KrvTrace.h"
+#include "text/KrvCodeSetNames.h"
+#include "text/KRVString.h"
 
 namespace {
 const iconv_t kNoDescriptor = reinterpret_cast<iconv_t>(-1);

@@ -4,11 +4,11 @@
 
 #include <string>
 
-#include "text/Converter.h"
 #include "cgi/KRSaveRules.h"
-#include "fs/KRVFactory.h"
 #include "diag/KrvCgiEnv.h"
+#include "fs/KRVFactory.h"
 #include "support/TextBytes.h"
+#include "text/Converter.h"
 
 namespace {
 

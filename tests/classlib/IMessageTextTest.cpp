@@ -1,7 +1,7 @@
 // IMessageText against a catalog built with gencat at build time
 // (tests/classlib/pxacl_test.msg, see tests.cmake).
-#include "classlib/IMessageText.h"
 #include "classlib/ClasslibTestSupport.h"
+#include "classlib/IMessageText.h"
 
 #include <gtest/gtest.h>
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "classlib/IString.h"
-#include "text/KRVString.h"
 #include "containers/KrvStringSet.h"
+#include "text/KRVString.h"
 
 namespace {
 

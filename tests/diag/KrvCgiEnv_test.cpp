@@ -10,11 +10,11 @@
 #include <cstring>
 #include <string>
 
-#include "fs/KRVFactory.h"
 #include "diag/KrvCgiEnv.h"
 #include "diag/KrvIdentity.h"
-#include "psa/KrvTrace.h"
+#include "fs/KRVFactory.h"
 #include "MessageHandles.h"
+#include "psa/KrvTrace.h"
 #include "support/TestSupport.h"
 #include "support/TextBytes.h"
 

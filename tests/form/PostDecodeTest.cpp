@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "form/CPOSTDataBase.h"
-#include "text/Converter.h"
-#include "fs/KRVFactory.h"
 #include "form/POSTentry.h"
+#include "fs/KRVFactory.h"
 #include "support/TextBytes.h"
+#include "text/Converter.h"
 
 namespace {
 

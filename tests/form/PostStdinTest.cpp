@@ -16,12 +16,12 @@
 #include <utility>
 #include <vector>
 
-#include "form/CPOSTData.h"
 #include "classlib/IString.h"
-#include "text/KRVLang.h"
+#include "form/CPOSTData.h"
 #include "form/POSTentry.h"
 #include "support/TestSupport.h"
 #include "support/TextBytes.h"
+#include "text/KRVLang.h"
 
 namespace {
 

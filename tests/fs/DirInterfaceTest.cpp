@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 
+#include "containers/KRVElementList.h"
 #include "fs/DirInterface.h"
 #include "FsTestUtil.h"
-#include "containers/KRVElementList.h"
 
 using fstest::str;
 using fstest::kstr;

@@ -11,9 +11,9 @@
 #include <unistd.h>
 #include <vector>
 
-#include "text/KRVString.h"
 #include "support/TestSupport.h"
 #include "support/TextBytes.h"
+#include "text/KRVString.h"
 
 namespace fstest {
 

@@ -7,11 +7,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "fs/DirInterface.h"
-#include "FsTestUtil.h"
 #include "containers/KRVElementList.h"
+#include "fs/DirInterface.h"
 #include "fs/KrvDirWalk.h"
 #include "fs/KrvPlatFileImpl.h"
+#include "FsTestUtil.h"
 
 using fstest::str;
 using fstest::entries;

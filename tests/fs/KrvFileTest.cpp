@@ -4,12 +4,12 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 
-#include "text/Converter.h"
-#include "FsTestUtil.h"
 #include "fs/KRVFactory.h"
-#include "text/KrvConversionException.h"
 #include "fs/KrvFile.h"
 #include "fs/KrvUcs2File.h"
+#include "FsTestUtil.h"
+#include "text/Converter.h"
+#include "text/KrvConversionException.h"
 
 using fstest::str;
 using fstest::entries;

@@ -7,10 +7,10 @@
 #include <sys/wait.h>
 #include <utility>
 
-#include "FsTestUtil.h"
 #include "fs/KrvNewFileRecord.h"
 #include "fs/KrvPlatFileImpl.h"
 #include "fs/KrvRequester.h"
+#include "FsTestUtil.h"
 
 using fstest::str;
 using fstest::entries;

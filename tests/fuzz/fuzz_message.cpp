@@ -13,13 +13,13 @@
 #include <string>
 #include <vector>
 
-#include "text/KRVString.h"
 #include "diag/KrvMessage.h"
 #include "diag/KrvMsgTable.h"
 #include "psa/psa.h"
 #include "psa/psaInternal.h"
 #include "support/Check.h"
 #include "support/TextBytes.h"
+#include "text/KRVString.h"
 
 namespace {
 

@@ -14,11 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "form/CPOSTData.h"
 #include "classlib/IString.h"
-#include "text/KRVString.h"
+#include "form/CPOSTData.h"
 #include "support/Check.h"
 #include "support/TextBytes.h"
+#include "text/KRVString.h"
 
 namespace {
 

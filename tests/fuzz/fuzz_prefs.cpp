@@ -19,11 +19,11 @@
 #include "classlib/IString.h"
 #include "containers/KRVElementList.h"
 #include "fs/KRVFactory.h"
-#include "text/KRVString.h"
 #include "prefs/Resource.h"
 #include "prefs/ResourceGroup.h"
 #include "support/Check.h"
 #include "support/TextBytes.h"
+#include "text/KRVString.h"
 
 namespace {
 

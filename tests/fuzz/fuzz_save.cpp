@@ -14,17 +14,17 @@
 #include <string>
 #include <vector>
 
-#include "form/CPOSTData.h"
-#include "text/Converter.h"
-#include "classlib/IString.h"
 #include "cgi/KRSaveRules.h"
+#include "classlib/IString.h"
 #include "containers/KRVElementList.h"
-#include "fs/KRVFactory.h"
-#include "text/KRVString.h"
 #include "diag/KrvCgiEnv.h"
+#include "form/CPOSTData.h"
 #include "form/POSTentry.h"
+#include "fs/KRVFactory.h"
 #include "support/Check.h"
 #include "support/TextBytes.h"
+#include "text/Converter.h"
+#include "text/KRVString.h"
 
 namespace {
 

@@ -17,9 +17,9 @@
 #include <string>
 
 #include "classlib/IString.h"
-#include "text/KRVString.h"
 #include "support/Check.h"
 #include "support/TextBytes.h"
+#include "text/KRVString.h"
 
 namespace {
 

@@ -18,9 +18,9 @@
 #include "cgi/KRTokenScanner.h"
 #include "cgi/KRTokenTable.h"
 #include "cgi/KRVBuffer.h"
-#include "text/KRVString.h"
 #include "support/Check.h"
 #include "support/TextBytes.h"
+#include "text/KRVString.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "prefs/GroupInfo.h"
 #include "diag/KrvMessage.h"
+#include "prefs/GroupInfo.h"
 #include "prefs/ObjectLists.h"
 #include "PrefsTestUtil.h"
 

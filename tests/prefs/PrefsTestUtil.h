@@ -9,11 +9,11 @@
 #include <unistd.h>
 #include <vector>
 
-#include "fs/KRVFactory.h"
-#include "text/KRVString.h"
 #include "containers/KrvStringSet.h"
+#include "fs/KRVFactory.h"
 #include "support/TestSupport.h"
 #include "support/TextBytes.h"
+#include "text/KRVString.h"
 
 namespace prefstest {
 

@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "containers/KRVElementList.h"
-#include "PrefsTestUtil.h"
-#include "prefs/Resource.h"
 #include "fs/KRVFactory.h"
 #include "fs/KrvInstallRoot.h"
 #include "fs/KrvRequester.h"
+#include "prefs/Resource.h"
 #include "prefs/ResourceGroup.h"
+#include "PrefsTestUtil.h"
 
 using prefstest::str;
 using prefstest::kstr;

@@ -15,17 +15,17 @@
 #include <string>
 
 #include "classlib/IString.h"
-#include "text/KRVLang.h"
-#include "text/KRVString.h"
 #include "diag/KrvCgiEnv.h"
-#include "text/KrvConversionException.h"
 #include "diag/KrvMessage.h"
 #include "diag/KrvMsgTable.h"
-#include "text/KrvPlat_Converter.h"
 #include "psa/KrvTrace.h"
 #include "psa/psa.h"
 #include "support/TestSupport.h"
 #include "support/TextBytes.h"
+#include "text/KrvConversionException.h"
+#include "text/KRVLang.h"
+#include "text/KrvPlat_Converter.h"
+#include "text/KRVString.h"
 
 namespace {
 

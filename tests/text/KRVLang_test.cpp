@@ -9,10 +9,10 @@
 #include <string>
 #include <wchar.h>
 
-#include "text/KRVLang.h"
-#include "text/KRVString.h"
-#include "text/KrvPlat_Converter.h"
 #include "support/TextBytes.h"
+#include "text/KRVLang.h"
+#include "text/KrvPlat_Converter.h"
+#include "text/KRVString.h"
 
 namespace {
 

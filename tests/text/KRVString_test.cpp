@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "classlib/IString.h"
-#include "text/KRVString.h"
 #include "support/TextBytes.h"
+#include "text/KRVString.h"
 
 namespace {
 
