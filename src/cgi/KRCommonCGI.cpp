@@ -230,6 +230,10 @@ void KRCommonCGI::renderHtml() {
     KRV_TRACE(0x2610);
     buildHiddenVariables();
     readHtmlTemplate(YES);
+    writeGenericPage(dspTermBrowse());
+}
+
+void KRCommonCGI::writeGenericPage(int browse) {
     buffer.init(templateText, 2 * static_cast<int>(templateText.length()),
                 converters[KRV_CONV_OUTPUT]);
     const KrvClientType* type = krvClientType(clientType);
@@ -245,7 +249,7 @@ void KRCommonCGI::renderHtml() {
             break;
 
         if (name == "KRV_SUB_DBEGIN") {
-            if (dspTermBrowse() == 1) {
+            if (browse == 1) {
                 getVariableBounds(static_cast<int>(pos), start, end);
                 buffer.copy(end);
             } else {

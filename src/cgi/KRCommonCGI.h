@@ -78,6 +78,10 @@ protected:
     // Writes back user, address, terminal, administrator, key, language, locale
     // and server, in that order.
     void appendContext();
+    // The generic page's tokens filled into the template text read, then the
+    // page written out. Display blocks stay when browse is 1 and go otherwise;
+    // a block without its end marker then ends the request with "KRV7003".
+    void writeGenericPage(int browse);
     // A path converted into the job's code page for a message parameter.
     KRVString pathForMessage(const KRVString& path);
     // The language directory in the file system's code page.
