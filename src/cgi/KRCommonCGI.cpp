@@ -2,11 +2,12 @@
 // choice and the generic page renderer.
 #include "cgi/KRCommonCGI.h"
 
-#include <cstring>
+#include <string_view>
 
 #include "cgi/KRErrorPage.h"
 #include "cgi/KRHtml.h"
 #include "cgi/KRTemplate.h"
+#include "cgi/KRTokenTable.h"
 #include "cgi/KRVerify.h"
 #include "diag/KrvMessage.h"
 #include "prefs/KrvClientTypes.h"
@@ -234,62 +235,42 @@ void KRCommonCGI::renderHtml() {
 }
 
 void KRCommonCGI::writeGenericPage(int browse) {
-    buffer.init(templateText, 2 * static_cast<int>(templateText.length()),
-                converters[KRV_CONV_OUTPUT]);
     const KrvClientType* type = krvClientType(clientType);
     const KrvClientTexts* texts = type != nullptr && type->texts.title ? &type->texts : nullptr;
-    const KRVString& source = templateText;
+    // A client type without texts has no graphic either: these tokens go empty.
+    auto text = [texts](const char* KrvClientTexts::*id) {
+        return [texts, id](KRTokenFill& f) {
+            f.put(texts != nullptr ? KRHtml::escapeText(pageText(texts->*id)) : KRVString());
+        };
+    };
 
-    unsigned pos = source.indexOf(tokenPrefix, static_cast<unsigned>(buffer.getInPos()));
-    while (pos != 0) {
-        int start = static_cast<int>(pos);
-        int end = 0;
-        KRVString name = getVariable(start, end);
-        if (name == "KRV_SUB_STOP")
-            break;
-
-        if (name == "KRV_SUB_DBEGIN") {
-            if (browse == 1) {
-                getVariableBounds(static_cast<int>(pos), start, end);
-                buffer.copy(end);
-            } else {
-                unsigned gt = source.indexOf('>', static_cast<unsigned>(end));
-                unsigned blockEnd = gt == 0 ? 0 : source.indexOf(displayEndMarker, gt + 1);
-                if (blockEnd == 0)
-                    raiseError(KrvMessageId("KRV7003"), pathForMessage(htmlTemplate), 255);
-                buffer.skip(static_cast<int>(gt) + 1, static_cast<int>(blockEnd));
-            }
-        } else if (name == "KRV_SUB_GRAPHIC") {
-            // No graphic for a client type without texts: an empty value.
-            KRVString value;
-            if (texts != nullptr)
-                value = quoteStr + imageDir + texts->graphic + quoteStr;
-            replaceVariable(value, start, end);
-        } else if (name == "KRV_SUB_TITLE" || name == "KRV_SUB_SYSTEM_TEXT" ||
-                   name == "KRV_SUB_GROUP_TEXT" || name == "KRV_SUB_USER_TEXT") {
-            KRVString text;
-            if (texts != nullptr) {
-                const char* id = name == "KRV_SUB_TITLE"         ? texts->title
-                                 : name == "KRV_SUB_SYSTEM_TEXT" ? texts->systemText
-                                 : name == "KRV_SUB_GROUP_TEXT"  ? texts->groupText
-                                                                 : texts->userText;
-                text = KRHtml::escapeText(pageText(id));
-            }
-            replaceVariable(text, start, end);
-        } else if (name == "KRV_SUB_SERVER") {
-            replaceVariable(KRHtml::escapeAttribute(krvServer), start, end);
-        } else if (name == "KRV_SUB_HIDDEN") {
-            replaceVariable(hiddenVars, start, end);
-        } else {
-            getVariableBounds(static_cast<int>(pos), start, end);
-            buffer.copy(end);
-        }
-        // Never search behind what was already passed (also after a skip).
-        unsigned from = static_cast<unsigned>(buffer.getInPos());
-        if (from <= pos)
-            from = pos + 1;
-        pos = source.indexOf(tokenPrefix, from);
-    }
-    buffer.copy(buffer.getInputLen() + 1);
-    buffer.writeOutput();
+    KRTokenTable tokens;
+    tokens.stopAt("KRV_SUB_STOP");
+    tokens.on("KRV_SUB_DBEGIN", [this, browse](KRTokenFill& f) {
+        if (browse == 1)
+            return;
+        // The block runs from behind the first ">" after the token's name up
+        // to the end marker, which stays.
+        const std::string_view page = f.text;
+        const size_t gt = page.find('>', f.token.quote + 1 + f.token.name.size());
+        const size_t blockEnd = gt == std::string_view::npos
+                                    ? std::string_view::npos
+                                    : page.find(displayEndMarker.bytes(), gt + 1);
+        if (blockEnd == std::string_view::npos)
+            raiseError(KrvMessageId("KRV7003"), pathForMessage(htmlTemplate), 255);
+        f.start = gt + 1;
+        f.end = blockEnd;
+        f.put(KRVString());
+    });
+    tokens.on("KRV_SUB_GRAPHIC", [this, texts](KRTokenFill& f) {
+        f.put(texts != nullptr ? quoteStr + imageDir + texts->graphic + quoteStr : KRVString());
+    });
+    tokens.on("KRV_SUB_TITLE", text(&KrvClientTexts::title));
+    tokens.on("KRV_SUB_SYSTEM_TEXT", text(&KrvClientTexts::systemText));
+    tokens.on("KRV_SUB_GROUP_TEXT", text(&KrvClientTexts::groupText));
+    tokens.on("KRV_SUB_USER_TEXT", text(&KrvClientTexts::userText));
+    tokens.put("KRV_SUB_SERVER", KRHtml::escapeAttribute(krvServer));
+    tokens.put("KRV_SUB_HIDDEN", hiddenVars);
+    tokens.fill(templateText, KRTokenScanner(quoteChar()));
+    writeString(templateText);
 }

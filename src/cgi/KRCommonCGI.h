@@ -1,7 +1,7 @@
 // KRCommonCGI: the page layer every manager page shares above the base: form
 // reading, the standard hidden variables, the check that the user, group or
 // terminal a page is about exists, the template choice of the generic pages
-// and a generic title/text/graphic page renderer on the streaming buffer.
+// and a generic title/text/graphic page renderer with one token table.
 #pragma once
 
 #include "cgi/KRMgrCGI.h"
@@ -24,13 +24,14 @@ public:
     // administrator flag, key, server, client type and the hidden-variable
     // checks. Errors end the request.
     void processFormInput() override;
-    // The generic page: hidden variables, template, then on the streaming
-    // buffer the tokens KRV_SUB_DBEGIN (block kept), KRV_SUB_GRAPHIC (quoted
+    // The generic page: hidden variables, template, then in one pass the
+    // tokens KRV_SUB_DBEGIN (block kept), KRV_SUB_GRAPHIC (quoted
     // "../image/<graphic>"), KRV_SUB_TITLE, KRV_SUB_SYSTEM_TEXT,
     // KRV_SUB_GROUP_TEXT, KRV_SUB_USER_TEXT (catalog texts by client type,
     // text-escaped; these and the graphic are empty for client types without
     // texts), KRV_SUB_SERVER (escaped), KRV_SUB_HIDDEN and KRV_SUB_STOP;
-    // other tokens stay. The page goes to standard output.
+    // other tokens stay. Values are not searched for tokens. The page goes to
+    // standard output through the output converter.
     void renderHtml() override;
     // User, IP address, terminal, administrator, key, language, locale,
     // server, warning, client type.
@@ -79,8 +80,10 @@ protected:
     // and server, in that order.
     void appendContext();
     // The generic page's tokens filled into the template text read, then the
-    // page written out. Display blocks stay when browse is 1 and go otherwise;
-    // a block without its end marker then ends the request with "KRV7003".
+    // page written out. Display blocks stay when browse is 1; otherwise the
+    // text from behind the first ">" after a begin token up to the end marker
+    // goes, and a block without ">" or end marker ends the request with
+    // "KRV7003" naming the template.
     void writeGenericPage(int browse);
     // A path converted into the job's code page for a message parameter.
     KRVString pathForMessage(const KRVString& path);
