@@ -21,17 +21,17 @@ class CommonProbe : public KRCommonCGI {
 public:
     using KRCommonCGI::clientType;
     using KRCommonCGI::displayEndMarker;
-    using KRCommonCGI::repeatEndMarker;
-    using KRCommonCGI::warning;
     using KRCommonCGI::hiddenVars;
     using KRCommonCGI::htmlTemplate;
     using KRCommonCGI::krvAdmin;
     using KRCommonCGI::krvNLV;
     using KRCommonCGI::krvServer;
     using KRCommonCGI::krvUser;
-    using KRCommonCGI::scopeType;
     using KRCommonCGI::quietErrors;
+    using KRCommonCGI::repeatEndMarker;
+    using KRCommonCGI::scopeType;
     using KRCommonCGI::updateObject;
+    using KRCommonCGI::warning;
 
     // The generic page with display blocks shown (as every page shows them)
     // or skipped.
@@ -169,7 +169,7 @@ TEST_F(CommonCGI, GenericPageRenderer) {
                                 "<INPUT TYPE=\"HIDDEN\" NAME=\"KRV_TAG_WARNING\" VALUE=\"\">\n";
     auto page = [](const std::string& word) {
         return "<IMG SRC=\"KRV_SUB_GRAPHIC\">\n<H1><!--\"KRV_SUB_TITLE\"--></H1>\n"
-        "S=\"KRV_SUB_SYSTEM_TEXT\"\nG=\"KRV_SUB_GROUP_TEXT\"\nU=\"KRV_SUB_USER_TEXT\"\n"
+               "S=\"KRV_SUB_SYSTEM_TEXT\"\nG=\"KRV_SUB_GROUP_TEXT\"\nU=\"KRV_SUB_USER_TEXT\"\n"
                "<!--\"KRV_SUB_DBEGIN\"-->" +
                word +
                " \"KRV_SUB_TITLE\"<!--\"KRV_SUB_DEND\"-->\n"
@@ -197,8 +197,7 @@ TEST_F(CommonCGI, GenericPageRenderer) {
         std::string expected;
     } rows[] = {
         {"EN_US", "KR5250", 1, page("Très"), 0,
-         kEnTexts + "<!--\"KRV_SUB_DBEGIN\"-->Très 5250 Defaults<!--\"KRV_SUB_DEND\"-->\n" +
-             kTail},
+         kEnTexts + "<!--\"KRV_SUB_DBEGIN\"-->Très 5250 Defaults<!--\"KRV_SUB_DEND\"-->\n" + kTail},
         {"JA_JP", "KR5250", 1, page("端末"), 0,
          kJaTexts + "<!--\"KRV_SUB_DBEGIN\"-->端末 5250 のデフォルト<!--\"KRV_SUB_DEND\"-->\n" +
              kTail},
@@ -223,11 +222,9 @@ TEST_F(CommonCGI, GenericPageRenderer) {
         // token, is an error when it is to be skipped, and none when shown.
         {"EN_US", "KR5250", 1, "<!--\"KRV_SUB_DBEGIN\"-->x", 0, "<!--\"KRV_SUB_DBEGIN\"-->x"},
         {"EN_US", "KR5250", 0, "T=\"KRV_SUB_TITLE\"<!--\"KRV_SUB_DBEGIN\"-->x", 255,
-         kHeader +
-             "KRV7003 Problem found with HTML file /usr/krovane/nlv/scope.htm."},
+         kHeader + "KRV7003 Problem found with HTML file /usr/krovane/nlv/scope.htm."},
         {"EN_US", "KR5250", 0, "x \"KRV_SUB_DBEGIN\"", 255,
-         kHeader +
-             "KRV7003 Problem found with HTML file /usr/krovane/nlv/scope.htm."},
+         kHeader + "KRV7003 Problem found with HTML file /usr/krovane/nlv/scope.htm."},
         {"JA_JP", "KR5250", 0, "<!--\"KRV_SUB_DBEGIN\"-->x", 255,
          kHeader + "KRV7003 HTML ファイル /usr/krovane/nlv/scope.htm に問題が見つかりました。"},
     };
@@ -237,8 +234,8 @@ TEST_F(CommonCGI, GenericPageRenderer) {
         // The administrator pages of the two client types.
         for (const char* file : {"nlv/scope.htm", "nlv/printer.htm"})
             ASSERT_TRUE(zrdktest::writeUcs2File(dir / file, row.page));
-        ASSERT_TRUE(zrdktest::writeUcs2File(
-            dir / "nlv/error1.htm", "\"KRV_SUB_ESCAPE_ID\" \"KRV_SUB_ESCAPE_L1\"\n"));
+        ASSERT_TRUE(zrdktest::writeUcs2File(dir / "nlv/error1.htm",
+                                            "\"KRV_SUB_ESCAPE_ID\" \"KRV_SUB_ESCAPE_L1\"\n"));
         setenv("NLSPATH", (zrdktest::binaryDir() + "/data/msg/" + row.lang + "/%N").c_str(), 1);
         const std::string out = dir / "out.txt";
         EXPECT_EXIT(
