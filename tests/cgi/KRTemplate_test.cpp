@@ -11,6 +11,7 @@
 #include "cgi/KRTemplate.h"
 #include "cgi/KRTokenScanner.h"
 #include "cgi/KRTokenTable.h"
+#include "support/TextBytes.h"
 
 namespace {
 
@@ -18,13 +19,8 @@ using Values = std::map<std::string, std::string>;
 
 const KRVString prefix("\"KRV_SUB_");
 
-std::string bytes(const KRVString& s) {
-    return std::string(s.bytes());
-}
-
-KRVString kstr(const std::string& s) {
-    return KRVString(s.data(), static_cast<unsigned>(s.size()));
-}
+using zrdktest::kstr;
+using zrdktest::str;
 
 std::string outputOf(const KRVBuffer& b) {
     return std::string(b.getOutput(), b.getOutPos() - 1);
@@ -38,7 +34,7 @@ std::string filled(const std::string& page, const Values& values) {
         table.put(name, kstr(value));
     KRVString text = kstr(page);
     table.fill(text, KRTokenScanner());
-    return bytes(text);
+    return str(text);
 }
 
 // The generic page's streaming loop over the same values.
@@ -50,7 +46,7 @@ std::string streamed(const std::string& page, const Values& values) {
     while (pos != 0) {
         int start = static_cast<int>(pos);
         int end = 0;
-        std::string name = bytes(KRTemplateTokens::getVariable(b, start, end));
+        std::string name = str(KRTemplateTokens::getVariable(b, start, end));
         if (name == "KRV_SUB_STOP")
             break;
         auto it = values.find(name);
@@ -130,11 +126,11 @@ TEST(TemplateTokens, InPlaceAndStreamedAgree) {
         unsigned pos = text.indexOf(prefix);
         if (pos == 0 || text.indexOf(prefix, pos + 1) != 0)
             continue;
-        auto it = kValues.find(bytes(KRTemplateTokens::getVariable(text, static_cast<int>(pos))));
+        auto it = kValues.find(str(KRTemplateTokens::getVariable(text, static_cast<int>(pos))));
         if (it == kValues.end())
             continue;
         KRTemplateTokens::replaceVariable(text, kstr(it->second), static_cast<int>(pos) + 1);
-        EXPECT_EQ(bytes(text), c.result) << "single: " << c.text;
+        EXPECT_EQ(str(text), c.result) << "single: " << c.text;
     }
 }
 
@@ -167,10 +163,10 @@ TEST(TemplateTokens, SingleReplacementIgnoresPositionsOutside) {
     for (int pos : {-1, 0, 1, 12, 99}) {
         KRVString text("\"KRV_SUB_T\"");
         KRTemplateTokens::replaceVariable(text, KRVString("V"), pos);
-        EXPECT_EQ(bytes(text), "\"KRV_SUB_T\"") << pos;
+        EXPECT_EQ(str(text), "\"KRV_SUB_T\"") << pos;
     }
-    EXPECT_EQ(bytes(KRTemplateTokens::getVariable(KRVString("\"KRV_SUB_X\""), 0)), "");
-    EXPECT_EQ(bytes(KRTemplateTokens::getVariable(KRVString("\"KRV_SUB_X\""), 40)), "");
+    EXPECT_EQ(str(KRTemplateTokens::getVariable(KRVString("\"KRV_SUB_X\""), 0)), "");
+    EXPECT_EQ(str(KRTemplateTokens::getVariable(KRVString("\"KRV_SUB_X\""), 40)), "");
 }
 
 TEST(TemplateTokens, TableEntriesAndFallback) {
@@ -185,7 +181,7 @@ TEST(TemplateTokens, TableEntriesAndFallback) {
     });
     KRVString text("\"KRV_SUB_A\" <!--\"KRV_SUB_REND\"--> \"KRV_SUB_B\" \"KRV_SUB_C\"");
     EXPECT_EQ(table.fill(text, KRTokenScanner()), 3);
-    EXPECT_EQ(bytes(text), "[a] <!--\"KRV_SUB_REND\"--> * *");
+    EXPECT_EQ(str(text), "[a] <!--\"KRV_SUB_REND\"--> * *");
     EXPECT_EQ(asked, (std::vector<std::string>{"KRV_SUB_B", "KRV_SUB_C"}));
 }
 
@@ -230,7 +226,7 @@ std::string blockInPlace(const std::vector<std::string>& entries) {
     });
     KRVString text(kBlockPage);
     table.fill(text, KRTokenScanner());
-    return bytes(text);
+    return str(text);
 }
 
 // Streamed with the block operations of the buffer.
@@ -246,7 +242,7 @@ std::string blockStreamed(const std::vector<std::string>& entries) {
              pos = b.getRepText().indexOf(prefix, static_cast<unsigned>(b.getRepPos()))) {
             int start = static_cast<int>(pos);
             int end = 0;
-            std::string name = bytes(KRTemplateTokens::getRepVariable(b, start, end));
+            std::string name = str(KRTemplateTokens::getRepVariable(b, start, end));
             KRTemplateTokens::replaceRepVariable(b, name == "KRV_SUB_ITEM" ? e.c_str() : "V", start,
                                                  end);
         }
@@ -298,7 +294,7 @@ TEST(TemplateStreaming, NamePositionsAndBounds) {
         b.init(text, 0, nullptr);
         int s = r.at;
         int e = 0;
-        EXPECT_EQ(bytes(KRTemplateTokens::getVariable(b, s, e)), r.name) << r.text;
+        EXPECT_EQ(str(KRTemplateTokens::getVariable(b, s, e)), r.name) << r.text;
         EXPECT_EQ(s, r.first) << r.text;
         EXPECT_EQ(e, r.close) << r.text;
         int bs = 0;
@@ -308,7 +304,7 @@ TEST(TemplateStreaming, NamePositionsAndBounds) {
         // The same in block positions, with the block the whole input.
         b.repInit(1, b.getInputLen() + 1);
         s = r.at;
-        EXPECT_EQ(bytes(KRTemplateTokens::getRepVariable(b, s, e)), r.name) << r.text;
+        EXPECT_EQ(str(KRTemplateTokens::getRepVariable(b, s, e)), r.name) << r.text;
         KRTemplateTokens::getRepVariableBounds(b, r.at, bs, e);
         EXPECT_EQ(bs, r.start) << r.text;
         EXPECT_EQ(e, r.end) << r.text;
@@ -336,7 +332,7 @@ TEST(TemplateValues, ProcessReplText) {
     for (const auto& r : rows) {
         KRVString text(r.in);
         KRTemplateTokens::processReplText(text, r.escapeAll);
-        EXPECT_EQ(bytes(text), r.out) << r.in << " / " << r.escapeAll;
+        EXPECT_EQ(str(text), r.out) << r.in << " / " << r.escapeAll;
     }
 }
 
@@ -353,7 +349,7 @@ TEST(TemplateValues, RemoveLineFeeds) {
     for (const auto& r : rows) {
         KRVString text(r.in);
         KRTemplateTokens::removeLineFeeds(text);
-        EXPECT_EQ(bytes(text), r.out) << r.in;
+        EXPECT_EQ(str(text), r.out) << r.in;
     }
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "cgi/KRVBuffer.h"
+#include "support/TextBytes.h"
 #include "text/KrvPlat_Converter.h"
 
 namespace {
@@ -14,9 +15,7 @@ std::string outputOf(const KRVBuffer& b) {
     return std::string(b.getOutput(), b.getOutPos() - 1);
 }
 
-std::string str(const KRVString& s) {
-    return std::string(s.bytes());
-}
+using zrdktest::str;
 
 // Everything the buffer writes to a stream, read back.
 std::string written(KRVBuffer& b) {
