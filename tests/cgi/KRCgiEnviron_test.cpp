@@ -1,42 +1,12 @@
 // The request's language and catalog in unprivileged runs (set-uid runs: tests/deploy).
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 
 #include "cgi/KRCgiEnviron.h"
+#include "support/TestSupport.h"
 
-namespace {
-
-// Sets or unsets a variable for one scope.
-class EnvSetting {
-public:
-    EnvSetting(const char* name, const char* value) : name_(name) {
-        const char* old = std::getenv(name);
-        hadOld_ = old != nullptr;
-        if (hadOld_)
-            old_ = old;
-        if (value != nullptr)
-            setenv(name, value, 1);
-        else
-            unsetenv(name);
-    }
-    ~EnvSetting() {
-        if (hadOld_)
-            setenv(name_, old_.c_str(), 1);
-        else
-            unsetenv(name_);
-    }
-    EnvSetting(const EnvSetting&) = delete;
-    EnvSetting& operator=(const EnvSetting&) = delete;
-
-private:
-    const char* name_;
-    bool hadOld_ = false;
-    std::string old_;
-};
-
-} // namespace
+using zrdktest::ScopedEnv;
 
 TEST(KRCgiEnviron, CatalogFollowsNlspathElseTheUrlsLanguageInTheTree) {
     struct Case {
@@ -58,16 +28,16 @@ TEST(KRCgiEnviron, CatalogFollowsNlspathElseTheUrlsLanguageInTheTree) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.script ? c.script : "(unset)") +
                      " NLSPATH=" + (c.nlspath ? c.nlspath : "(unset)"));
-        EnvSetting script("SCRIPT_NAME", c.script);
-        EnvSetting nls("NLSPATH", c.nlspath);
-        EnvSetting root("KROVANE_ROOT", c.root);
+        ScopedEnv script("SCRIPT_NAME", c.script);
+        ScopedEnv nls("NLSPATH", c.nlspath);
+        ScopedEnv root("KROVANE_ROOT", c.root);
         EXPECT_STREQ(krvRequestLanguage(), c.language);
         EXPECT_EQ(krvCatalogName(), c.catalog);
     }
 }
 
 TEST(KRCgiEnviron, UnprivilegedRunKeepsItsEnvironment) {
-    EnvSetting preload("KRV_TEST_KEEP", "1");
+    ScopedEnv preload("KRV_TEST_KEEP", "1");
     krvKeepCgiEnvironment();
     EXPECT_STREQ(std::getenv("KRV_TEST_KEEP"), "1");
 }

@@ -10,6 +10,7 @@
 
 #include "cgi/KRCommonCGI.h"
 #include "cgi/KRInit.h"
+#include "cgi/PageTreeTest.h"
 #include "support/TestSupport.h"
 #include "support/TextBytes.h"
 
@@ -46,15 +47,7 @@ public:
     }
 };
 
-class CommonCGI : public ::testing::Test {
-protected:
-    void SetUp() override {
-        setenv("KROVANE_ROOT", dir.path().c_str(), 1);
-        setenv("NLSPATH", (zrdktest::binaryDir() + "/data/msg/EN_US/%N").c_str(), 1);
-    }
-    void TearDown() override { unsetenv("KROVANE_ROOT"); }
-    zrdktest::TempDir dir;
-};
+class CommonCGI : public cgitest::PageTreeTest {};
 
 TEST_F(CommonCGI, TemplateByAdministratorAndClient) {
     struct Row {

@@ -10,6 +10,7 @@
 
 #include "cgi/KRInit.h"
 #include "cgi/KRMgrCGI.h"
+#include "cgi/PageTreeTest.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -34,14 +35,8 @@ public:
     using KRMgrCGI::quietErrors;
 };
 
-class ErrorPage : public ::testing::Test {
+class ErrorPage : public cgitest::PageTreeTest {
 protected:
-    void SetUp() override {
-        setenv("KROVANE_ROOT", dir.path().c_str(), 1);
-        setenv("NLSPATH", (zrdktest::binaryDir() + "/data/msg/EN_US/%N").c_str(), 1);
-    }
-    void TearDown() override { unsetenv("KROVANE_ROOT"); }
-
     // Error templates naming themselves, with every token of the error page.
     void writeErrorTemplates() {
         for (const char* name : {"error1", "error2", "error"})
@@ -68,8 +63,6 @@ protected:
             ::testing::ExitedWithCode(255), "");
         return zrdktest::readFile(out);
     }
-
-    TempDir dir;
 };
 
 // Error page: the template by detail and quiet flag, the token table (a DIAG

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "cgi/KRMgrCGI.h"
+#include "cgi/PageTreeTest.h"
 #include "psa/KrvTrace.h"
 #include "support/TestSupport.h"
 #include "support/TextBytes.h"
@@ -34,16 +35,7 @@ public:
     using KRMgrCGI::updateObject;
 };
 
-class MgrCGI : public ::testing::Test {
-protected:
-    void SetUp() override {
-        setenv("KROVANE_ROOT", dir.path().c_str(), 1);
-        setenv("NLSPATH", (zrdktest::binaryDir() + "/data/msg/EN_US/%N").c_str(), 1);
-    }
-    void TearDown() override { unsetenv("KROVANE_ROOT"); }
-
-    TempDir dir;
-};
+class MgrCGI : public cgitest::PageTreeTest {};
 
 TEST_F(MgrCGI, HiddenInputsAreEscapedOnce) {
     TestPage page;
