@@ -24,16 +24,7 @@ extern char** environ;
 
 namespace {
 
-std::vector<std::string> entries(const std::string& dir) {
-    std::vector<std::string> out;
-    if (DIR* d = opendir(dir.c_str())) {
-        while (dirent* e = readdir(d))
-            if (std::string(e->d_name) != "." && std::string(e->d_name) != "..")
-                out.push_back(e->d_name);
-        closedir(d);
-    }
-    return out;
-}
+using zrdktest::entries;
 
 // Waits (without a deadline of its own: ctest's timeout bounds it) until pid
 // sits in read(2) on descriptor fd.

@@ -21,19 +21,7 @@ using zrdktest::kstr;
 using zrdktest::str;
 
 // Sorted entry names of dir, without "." and "..".
-inline std::vector<std::string> entries(const std::string& dir) {
-    std::vector<std::string> out;
-    if (DIR* d = opendir(dir.c_str())) {
-        while (dirent* e = readdir(d)) {
-            const std::string n = e->d_name;
-            if (n != "." && n != "..")
-                out.push_back(n);
-        }
-        closedir(d);
-    }
-    std::sort(out.begin(), out.end());
-    return out;
-}
+using zrdktest::entries;
 
 inline struct stat statOf(const std::string& path) {
     struct stat st {};

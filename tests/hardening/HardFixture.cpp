@@ -380,16 +380,8 @@ void SyslogFixture::SetUp() {
     const std::string why = zrdktest::privateMountNamespaceUnavailable();
     if (!why.empty())
         GTEST_SKIP() << why;
-    sock_ = socket(AF_UNIX, SOCK_DGRAM, 0);
+    sock_ = zrdktest::bindDatagramSocket(dev_ / "log");
     ASSERT_GE(sock_, 0);
-    sockaddr_un addr{};
-    addr.sun_family = AF_UNIX;
-    const std::string p = dev_ / "log";
-    ASSERT_LT(p.size(), sizeof addr.sun_path);
-    std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", p.c_str());
-    ASSERT_EQ(bind(sock_, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-    int big = 1 << 20;
-    setsockopt(sock_, SOL_SOCKET, SO_RCVBUF, &big, sizeof big);
     ASSERT_TRUE(zrdktest::writeFile(dev_ / "console", ""));
     ASSERT_TRUE(zrdktest::writeFile(dev_ / "null", ""));
 }

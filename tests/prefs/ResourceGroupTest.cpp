@@ -33,17 +33,7 @@ const std::string kSystem = "/usr/krovane/krv/SysDef//KR5250/pref";
 const std::string kGroup = "/usr/krovane/krv/groups/root/KR5250/pref";
 const std::string kUser = "/usr/krovane/krv/users/root/KR5250/pref";
 
-std::vector<std::string> entries(const std::string& dir) {
-    std::vector<std::string> out;
-    if (DIR* d = opendir(dir.c_str())) {
-        while (dirent* e = readdir(d))
-            if (std::string(e->d_name) != "." && std::string(e->d_name) != "..")
-                out.push_back(e->d_name);
-        closedir(d);
-    }
-    std::sort(out.begin(), out.end());
-    return out;
-}
+using zrdktest::entries;
 
 using Pairs = std::vector<std::pair<std::string, std::string>>;
 

@@ -46,14 +46,8 @@ protected:
         const std::string why = zrdktest::privateMountNamespaceUnavailable();
         if (!why.empty())
             GTEST_SKIP() << why;
-        sock_ = socket(AF_UNIX, SOCK_DGRAM, 0);
+        sock_ = zrdktest::bindDatagramSocket(dir_ / "log");
         ASSERT_GE(sock_, 0);
-        sockaddr_un addr{};
-        addr.sun_family = AF_UNIX;
-        std::string path = dir_ / "log";
-        ASSERT_LT(path.size(), sizeof addr.sun_path);
-        std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", path.c_str());
-        ASSERT_EQ(bind(sock_, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
         ASSERT_TRUE(zrdktest::writeFile(dir_ / "console", ""));
     }
     void TearDown() override {

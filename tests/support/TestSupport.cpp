@@ -1,6 +1,7 @@
 // Implementation of the shared test fixtures.
 #include "TestSupport.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -13,7 +14,9 @@
 #include <signal.h>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -54,6 +57,11 @@ std::string enterPrivateMountNamespace() {
 }
 
 std::string privateMountNamespaceUnavailable() {
+    const std::string why = resultOfChild([] { return enterPrivateMountNamespace(); });
+    return why.empty() ? why : "no private mount namespace: " + why;
+}
+
+std::string resultOfChild(const std::function<std::string()>& body) {
     int fds[2];
     if (pipe(fds) != 0)
         return std::string("pipe: ") + std::strerror(errno);
@@ -63,22 +71,54 @@ std::string privateMountNamespaceUnavailable() {
         return std::string("fork: ") + std::strerror(errno);
     if (pid == 0) {
         close(fds[0]);
-        const std::string why = enterPrivateMountNamespace();
-        const ssize_t w = write(fds[1], why.data(), why.size());
-        _exit(w == static_cast<ssize_t>(why.size()) ? 0 : 1);
+        const std::string result = body();
+        const ssize_t w = write(fds[1], result.data(), result.size());
+        _exit(w == static_cast<ssize_t>(result.size()) ? 0 : 1);
     }
     close(fds[1]);
-    std::string why;
-    char buf[256];
+    std::string result;
+    char buf[4096];
     ssize_t n;
     while ((n = read(fds[0], buf, sizeof buf)) > 0)
-        why.append(buf, static_cast<size_t>(n));
+        result.append(buf, static_cast<size_t>(n));
     close(fds[0]);
     int status = 0;
     waitpid(pid, &status, 0);
-    if (why.empty() && !(WIFEXITED(status) && WEXITSTATUS(status) == 0))
-        why = "probe child failed";
-    return why.empty() ? why : "no private mount namespace: " + why;
+    if (!(WIFEXITED(status) && WEXITSTATUS(status) == 0))
+        result += "child failed (status " + std::to_string(status) + ")";
+    return result;
+}
+
+int bindDatagramSocket(const std::string& path, int flags) {
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    if (path.size() >= sizeof addr.sun_path)
+        return -1;
+    std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+    const int fd = socket(AF_UNIX, SOCK_DGRAM | flags, 0);
+    if (fd < 0)
+        return -1;
+    if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+        close(fd);
+        return -1;
+    }
+    int big = 1 << 20;
+    setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &big, sizeof big);
+    return fd;
+}
+
+std::vector<std::string> entries(const std::string& dir) {
+    std::vector<std::string> out;
+    if (DIR* d = opendir(dir.c_str())) {
+        while (dirent* e = readdir(d)) {
+            const std::string n = e->d_name;
+            if (n != "." && n != "..")
+                out.push_back(n);
+        }
+        closedir(d);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
 }
 
 void removeTree(const std::string& path) {

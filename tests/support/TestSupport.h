@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -62,6 +63,14 @@ std::string enterPrivateMountNamespace();
 // Every test that needs a private mount namespace skips with this reason.
 std::string privateMountNamespaceUnavailable();
 
+// Runs body in a forked child and returns what it returned. A child that could not
+// hand its text back, or ended otherwise than by returning, gives a text that says so.
+std::string resultOfChild(const std::function<std::string()>& body);
+
+// A datagram socket bound at path (SOCK_NONBLOCK etc. in flags), with a receive
+// buffer that holds a whole request's records; -1 when it cannot be made.
+int bindDatagramSocket(const std::string& path, int flags = 0);
+
 // Removes a file tree; missing paths are ignored.
 void removeTree(const std::string& path);
 // Creates every missing directory of `path` (mode 0755).
@@ -70,6 +79,8 @@ void makeDirs(const std::string& path);
 bool writeFile(const std::string& path, const std::string& bytes);
 // Reads a whole file; empty when it cannot be read.
 std::string readFile(const std::string& path);
+// Names in a directory, "." and ".." left out, sorted; empty when it cannot be read.
+std::vector<std::string> entries(const std::string& dir);
 bool fileExists(const std::string& path);
 
 // UTF-8 text to UCS-2 big-endian bytes with the FE FF mark (real iconv).

@@ -275,11 +275,8 @@ std::string failedOpenLogsInChild(const std::string& emptyDir) {
         return why;
     if (mount("none", "/dev", "tmpfs", 0, nullptr) != 0)
         return "tmpfs";
-    int fd = socket(AF_UNIX, SOCK_DGRAM | SOCK_NONBLOCK, 0);
-    sockaddr_un addr{};
-    addr.sun_family = AF_UNIX;
-    std::strcpy(addr.sun_path, "/dev/log");
-    if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0)
+    const int fd = zrdktest::bindDatagramSocket("/dev/log", SOCK_NONBLOCK);
+    if (fd < 0)
         return "bind";
 
     setenv("NLSPATH", (emptyDir + "/%N").c_str(), 1); // default texts only
@@ -321,26 +318,8 @@ TEST(ConverterLog, FailedOpenLogsTheErrorNumberAndKrv7012) {
     if (!why.empty())
         GTEST_SKIP() << why;
     zrdktest::TempDir dir;
-    int pipeFd[2];
-    ASSERT_EQ(pipe(pipeFd), 0);
-    pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        close(pipeFd[0]);
-        std::string result = failedOpenLogsInChild(dir.path());
-        ssize_t w = write(pipeFd[1], result.data(), result.size());
-        _exit(w == static_cast<ssize_t>(result.size()) ? 0 : 1);
-    }
-    close(pipeFd[1]);
-    std::string result;
-    char buf[4096];
-    ssize_t n;
-    while ((n = read(pipeFd[0], buf, sizeof buf)) > 0)
-        result.append(buf, static_cast<size_t>(n));
-    close(pipeFd[0]);
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const std::string result =
+        zrdktest::resultOfChild([&] { return failedOpenLogsInChild(dir.path()); });
     EXPECT_EQ(result, "");
 }
 
